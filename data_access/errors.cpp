@@ -1,0 +1,4 @@
+#include "data_access/errors.h"
+
+Exception::Exception(QString message, std::exception_ptr inner)
+    : message_(std::move(message)), utf8_(message_.toUtf8()), inner_(std::move(inner)) {}
