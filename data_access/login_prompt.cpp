@@ -1,0 +1,8 @@
+#include "data_access/login_prompt.h"
+
+namespace {
+LoginPrompter *current = nullptr;
+}
+
+LoginPrompter *loginPrompter() { return current; }
+void setLoginPrompter(LoginPrompter *prompter) { current = prompter; }
