@@ -1,0 +1,790 @@
+#include "data_access/filter/filter.h"
+
+#include "data_access/errors.h"
+#include "data_access/filter/filter_values.h"
+
+#include <QStringMatcher>
+#include <cmath>
+#include <limits>
+
+using filter_values::Decimal;
+
+namespace {
+
+enum class Op { Eq, Ne, Lt, Gt, Le, Ge, Like, IsNull, NotNull };
+
+// How a clause reads its cell; fixed when the filter is compiled.
+enum class How { NullTest, Numeric, Text, Like, Date, Time, Boolean };
+
+enum class LikeShape { Exact, Prefix, Suffix, Contains, Any };
+
+struct Clause {
+    int field = 0;
+    Op op = Op::Eq;
+    How how = How::Text;
+    // Numeric: the literal as an exact integer when it is one, as a double,
+    // and as an exact decimal over `text`'s storage.
+    bool isInteger = false;
+    qint64 integer = 0;
+    double real = 0;
+    Decimal decimal;
+    // Text, Like (the pattern without its wildcards) and the decimal digits.
+    QString text;
+    LikeShape shape = LikeShape::Exact;
+    QStringMatcher matcher;
+    qint64 dateKey = 0;  // Date
+    int timeMs = 0;      // Time
+    bool boolean = false;
+};
+
+using Group = QList<Clause>;  // clauses joined by AND
+
+bool decide(Op op, int c)
+{
+    switch (op) {
+    case Op::Eq: return c == 0;
+    case Op::Ne: return c != 0;
+    case Op::Lt: return c < 0;
+    case Op::Gt: return c > 0;
+    case Op::Le: return c <= 0;
+    case Op::Ge: return c >= 0;
+    default: return false;
+    }
+}
+
+template <typename T>
+int threeWay(T a, T b) { return a < b ? -1 : b < a ? 1 : 0; }
+
+bool decideReal(Op op, double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return false;
+    return decide(op, threeWay(a, b));
+}
+
+// A cell shown as text, for text comparisons over a cell of another type.
+QStringView textOf(const FilterCell &cell, QString &scratch)
+{
+    switch (cell.type) {
+    case FilterCell::Type::Text: return cell.text;
+    case FilterCell::Type::Integer: scratch = QString::number(cell.integer); break;
+    case FilterCell::Type::Real: scratch = QString::number(cell.real, 'g', QLocale::FloatingPointShortest); break;
+    case FilterCell::Type::Boolean: scratch = cell.boolean ? QStringLiteral("True") : QStringLiteral("False"); break;
+    case FilterCell::Type::Date:
+        scratch = QDate::fromJulianDay(cell.dateKey / 86400000).toString(Qt::ISODate);
+        break;
+    case FilterCell::Type::DateTime:
+        scratch = QDate::fromJulianDay(cell.dateKey / 86400000).toString(Qt::ISODate) + u' '
+            + QTime::fromMSecsSinceStartOfDay(int(cell.dateKey % 86400000)).toString(Qt::ISODateWithMs);
+        break;
+    case FilterCell::Type::Time: scratch = QTime::fromMSecsSinceStartOfDay(cell.timeMs).toString(Qt::ISODateWithMs); break;
+    case FilterCell::Type::Null: scratch.clear(); break;
+    }
+    return scratch;
+}
+
+bool likeMatches(const Clause &c, QStringView value)
+{
+    switch (c.shape) {
+    case LikeShape::Exact: return value.compare(c.text, Qt::CaseInsensitive) == 0;
+    case LikeShape::Prefix: return value.startsWith(c.text, Qt::CaseInsensitive);
+    case LikeShape::Suffix: return value.endsWith(c.text, Qt::CaseInsensitive);
+    case LikeShape::Contains: return c.matcher.indexIn(value) >= 0;
+    case LikeShape::Any: return true;
+    }
+    return false;
+}
+
+bool matchNumeric(const Clause &c, const FilterCell &cell)
+{
+    switch (cell.type) {
+    case FilterCell::Type::Integer:
+        if (c.isInteger)
+            return decide(c.op, threeWay(cell.integer, c.integer));
+        return decideReal(c.op, double(cell.integer), c.real);
+    case FilterCell::Type::Boolean:
+        return decideReal(c.op, cell.boolean ? 1.0 : 0.0, c.real);
+    case FilterCell::Type::Real:
+        return decideReal(c.op, cell.real, c.real);
+    case FilterCell::Type::Text: {
+        Decimal d;
+        if (filter_values::readDecimal(cell.text, d))
+            return decide(c.op, filter_values::compare(d, c.decimal));
+        bool ok = false;
+        const double v = cell.text.trimmed().toDouble(&ok);
+        return ok && decideReal(c.op, v, c.real);
+    }
+    default:
+        return false;
+    }
+}
+
+bool matchDate(const Clause &c, const FilterCell &cell)
+{
+    if (cell.type == FilterCell::Type::Date || cell.type == FilterCell::Type::DateTime)
+        return decide(c.op, threeWay(cell.dateKey, c.dateKey));
+    if (cell.type == FilterCell::Type::Text) {
+        const auto d = filter_values::readDate(cell.text, true);
+        if (d.ok && d.hasDate)
+            return decide(c.op, threeWay(FilterCell::dateKeyOf(d.date, d.time), c.dateKey));
+    }
+    return false;
+}
+
+bool matchTime(const Clause &c, const FilterCell &cell)
+{
+    int ms = 0;
+    if (cell.type == FilterCell::Type::Time) {
+        ms = cell.timeMs;
+    } else if (cell.type == FilterCell::Type::DateTime) {
+        ms = int(cell.dateKey % 86400000);
+    } else if (cell.type == FilterCell::Type::Text) {
+        const auto d = filter_values::readDate(cell.text, true);
+        if (!d.ok || !d.hasTime)
+            return false;
+        ms = d.time.msecsSinceStartOfDay();
+    } else {
+        return false;
+    }
+    return decide(c.op, threeWay(ms, c.timeMs));
+}
+
+// "True"/"False" in any case, or a number: zero is false.
+bool readBoolean(QStringView text, bool &out)
+{
+    text = text.trimmed();
+    if (text.compare(u"true", Qt::CaseInsensitive) == 0)
+        return out = true, true;
+    if (text.compare(u"false", Qt::CaseInsensitive) == 0)
+        return out = false, true;
+    Decimal d;
+    if (filter_values::readDecimal(text, d))
+        return out = !(d.whole.isEmpty() && d.fraction.isEmpty()), true;
+    return false;
+}
+
+bool matchBoolean(const Clause &c, const FilterCell &cell)
+{
+    bool v = false;
+    switch (cell.type) {
+    case FilterCell::Type::Boolean: v = cell.boolean; break;
+    case FilterCell::Type::Integer: v = cell.integer != 0; break;
+    case FilterCell::Type::Real: v = cell.real != 0; break;
+    case FilterCell::Type::Text:
+        if (!readBoolean(cell.text, v))
+            return false;
+        break;
+    default: return false;
+    }
+    return decide(c.op, threeWay(int(v), int(c.boolean)));
+}
+
+bool matchClause(const Clause &c, const FilterCell &cell)
+{
+    if (c.how == How::NullTest)
+        return (cell.type == FilterCell::Type::Null) == (c.op == Op::IsNull);
+    if (cell.type == FilterCell::Type::Null)
+        return false;
+    switch (c.how) {
+    case How::Numeric: return matchNumeric(c, cell);
+    case How::Date: return matchDate(c, cell);
+    case How::Time: return matchTime(c, cell);
+    case How::Boolean: return matchBoolean(c, cell);
+    case How::Text:
+    case How::Like: {
+        QString scratch;
+        const QStringView value = textOf(cell, scratch);
+        if (c.how == How::Like)
+            return likeMatches(c, value);
+        return decide(c.op, value.compare(c.text, Qt::CaseInsensitive));
+    }
+    case How::NullTest: break;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Reading the text.
+
+enum class Tok { End, Name, Bracketed, String, Number, Date, LParen, RParen, Op, And, Or, Like, Null, True, False };
+
+struct Token {
+    Tok kind = Tok::End;
+    qsizetype pos = 0;  // 0-based index of the first character
+    qsizetype end = 0;  // one past the last character
+    QString value;      // name, decoded string, number or date text, operator
+    Op op = Op::Eq;
+};
+
+[[noreturn]] void fail(qsizetype pos, const QString &why)
+{
+    throw EOleException(QStringLiteral("Filter cannot be read at position %1: %2.").arg(pos + 1).arg(why));
+}
+
+QString kindName(FieldKind kind)
+{
+    switch (kind) {
+    case FieldKind::Integer: return QStringLiteral("an integer");
+    case FieldKind::Real: return QStringLiteral("a real number");
+    case FieldKind::Decimal: return QStringLiteral("a decimal number");
+    case FieldKind::Text: return QStringLiteral("a text");
+    case FieldKind::Date: return QStringLiteral("a date");
+    case FieldKind::DateTime: return QStringLiteral("a date and time");
+    case FieldKind::Time: return QStringLiteral("a time of day");
+    case FieldKind::Boolean: return QStringLiteral("True or False");
+    case FieldKind::Blob: return QStringLiteral("binary data");
+    case FieldKind::Other: return QStringLiteral("a value");
+    }
+    return {};
+}
+
+bool isNameStart(QChar c) { return c.isLetter() || c == u'_'; }
+bool isNamePart(QChar c) { return c.isLetterOrNumber() || c.isMark() || c == u'_'; }
+
+class Lexer {
+public:
+    explicit Lexer(const QString &text) : s_(text) {}
+
+    Token next()
+    {
+        while (i_ < s_.size() && s_[i_].isSpace())
+            ++i_;
+        Token t;
+        t.pos = i_;
+        if (i_ >= s_.size()) {
+            t.end = i_;
+            return t;
+        }
+        const QChar c = s_[i_];
+        if (c == u'(' || c == u')') {
+            t.kind = c == u'(' ? Tok::LParen : Tok::RParen;
+            ++i_;
+        } else if (c == u'\'') {
+            readString(t);
+        } else if (c == u'#') {
+            readDelimited(t, u'#', Tok::Date, QStringLiteral("the date has no closing '#'"));
+        } else if (c == u'[') {
+            readDelimited(t, u']', Tok::Bracketed, QStringLiteral("the field name has no closing ']'"));
+        } else if (c == u'=' || c == u'<' || c == u'>') {
+            readOperator(t);
+        } else if (c.isDigit() && c.unicode() < 128) {
+            readNumber(t);
+        } else if ((c == u'-' || c == u'+' || c == u'.') && startsNumber(i_ + (c == u'.' ? 0 : 1))) {
+            readNumber(t);
+        } else if (isNameStart(c)) {
+            readName(t);
+        } else {
+            fail(i_, QStringLiteral("unexpected character '%1'").arg(c));
+        }
+        t.end = i_;
+        return t;
+    }
+
+    const QString &text() const { return s_; }
+
+private:
+    bool startsNumber(qsizetype at) const
+    {
+        if (at >= s_.size())
+            return false;
+        if (s_[at] == u'.')
+            ++at;
+        return at < s_.size() && s_[at] >= u'0' && s_[at] <= u'9';
+    }
+
+    void readString(Token &t)
+    {
+        ++i_;
+        t.kind = Tok::String;
+        for (;;) {
+            if (i_ >= s_.size())
+                fail(t.pos, QStringLiteral("the text value has no closing quote"));
+            if (s_[i_] == u'\'') {
+                if (i_ + 1 < s_.size() && s_[i_ + 1] == u'\'') {
+                    t.value += u'\'';
+                    i_ += 2;
+                    continue;
+                }
+                ++i_;
+                return;
+            }
+            t.value += s_[i_++];
+        }
+    }
+
+    void readDelimited(Token &t, char16_t close, Tok kind, const QString &unclosed)
+    {
+        const qsizetype end = s_.indexOf(close, i_ + 1);
+        if (end < 0)
+            fail(t.pos, unclosed);
+        t.kind = kind;
+        t.value = s_.mid(i_ + 1, end - i_ - 1);
+        i_ = end + 1;
+    }
+
+    void readOperator(Token &t)
+    {
+        t.kind = Tok::Op;
+        const QChar c = s_[i_++];
+        const QChar n = i_ < s_.size() ? s_[i_] : QChar();
+        if (c == u'<' && n == u'>')
+            t.op = Op::Ne, ++i_;
+        else if (c == u'<' && n == u'=')
+            t.op = Op::Le, ++i_;
+        else if (c == u'>' && n == u'=')
+            t.op = Op::Ge, ++i_;
+        else
+            t.op = c == u'=' ? Op::Eq : c == u'<' ? Op::Lt : Op::Gt;
+        t.value = s_.mid(t.pos, i_ - t.pos);
+    }
+
+    void readNumber(Token &t)
+    {
+        t.kind = Tok::Number;
+        const qsizetype start = i_;
+        auto digits = [this] {
+            while (i_ < s_.size() && s_[i_] >= u'0' && s_[i_] <= u'9')
+                ++i_;
+        };
+        if (s_[i_] == u'-' || s_[i_] == u'+')
+            ++i_;
+        digits();
+        if (i_ < s_.size() && s_[i_] == u'.') {
+            ++i_;
+            digits();
+        }
+        if (i_ < s_.size() && (s_[i_] == u'e' || s_[i_] == u'E')) {
+            qsizetype j = i_ + 1;
+            if (j < s_.size() && (s_[j] == u'-' || s_[j] == u'+'))
+                ++j;
+            if (j < s_.size() && s_[j] >= u'0' && s_[j] <= u'9') {
+                i_ = j;
+                digits();
+            }
+        }
+        t.value = s_.mid(start, i_ - start);
+    }
+
+    void readName(Token &t)
+    {
+        const qsizetype start = i_;
+        while (i_ < s_.size() && isNamePart(s_[i_]))
+            ++i_;
+        t.value = s_.mid(start, i_ - start);
+        static const struct { const char16_t *word; Tok kind; } keywords[] = {
+            {u"AND", Tok::And}, {u"OR", Tok::Or}, {u"LIKE", Tok::Like},
+            {u"NULL", Tok::Null}, {u"TRUE", Tok::True}, {u"FALSE", Tok::False},
+        };
+        t.kind = Tok::Name;
+        for (const auto &k : keywords)
+            if (t.value.compare(QStringView(k.word), Qt::CaseInsensitive) == 0)
+                t.kind = k.kind;
+        if (t.kind == Tok::Like)
+            t.op = Op::Like;
+    }
+
+    const QString &s_;
+    qsizetype i_ = 0;
+};
+
+class Parser {
+public:
+    Parser(const QString &text, const QList<FilterField> &fields) : lex_(text), fields_(fields) { advance(); }
+
+    QList<Group> parseAll()
+    {
+        QList<Group> groups = parseOr(0);
+        if (tok_.kind == Tok::RParen)
+            fail(tok_.pos, QStringLiteral("')' has no matching '('"));
+        if (tok_.kind != Tok::End)
+            fail(tok_.pos, QStringLiteral("expected AND or OR"));
+        return groups;
+    }
+
+private:
+    static constexpr int maxDepth = 64;
+
+    void advance() { tok_ = lex_.next(); }
+
+    QList<Group> parseOr(int depth)
+    {
+        QList<Group> groups = parseAnd(depth);
+        while (tok_.kind == Tok::Or) {
+            advance();
+            groups += parseAnd(depth);
+        }
+        return groups;
+    }
+
+    QList<Group> parseAnd(int depth)
+    {
+        QList<Group> left = parseOperand(depth);
+        while (tok_.kind == Tok::And) {
+            const qsizetype andPos = tok_.pos;
+            advance();
+            QList<Group> right = parseOperand(depth);
+            if (left.size() > 1 || right.size() > 1)
+                fail(andPos, QStringLiteral("an OR group cannot be joined to another clause by AND; "
+                                            "write (a AND c) OR (b AND c) instead of (a OR b) AND c"));
+            left.first() += right.first();
+        }
+        return left;
+    }
+
+    QList<Group> parseOperand(int depth)
+    {
+        if (tok_.kind != Tok::LParen)
+            return {Group{parseClause()}};
+        if (depth >= maxDepth)
+            fail(tok_.pos, QStringLiteral("parentheses are nested too deep"));
+        const qsizetype open = tok_.pos;
+        advance();
+        QList<Group> inner = parseOr(depth + 1);
+        if (tok_.kind != Tok::RParen)
+            fail(tok_.kind == Tok::End ? open : tok_.pos,
+                 tok_.kind == Tok::End ? QStringLiteral("'(' has no matching ')'") : QStringLiteral("expected ')', AND or OR"));
+        advance();
+        return inner;
+    }
+
+    Clause parseClause()
+    {
+        if (tok_.kind != Tok::Name && tok_.kind != Tok::Bracketed)
+            fail(tok_.pos, tok_.kind == Tok::End ? QStringLiteral("expected a field name at the end of the text")
+                                                 : QStringLiteral("expected a field name"));
+        const Token nameTok = tok_;
+        const int field = resolve(nameTok);
+        advance();
+        if (tok_.kind != Tok::Op && tok_.kind != Tok::Like)
+            fail(tok_.pos, QStringLiteral("expected a comparison operator after '%1'").arg(nameTok.value));
+        const Token opTok = tok_;
+        advance();
+        const Token value = tok_;
+        advance();
+        Clause c;
+        c.field = field;
+        c.op = opTok.op;
+        compileValue(c, fields_[field], opTok, value);
+        return c;
+    }
+
+    int resolve(const Token &t)
+    {
+        const QString name = t.kind == Tok::Bracketed ? t.value.trimmed() : t.value;
+        if (name.isEmpty())
+            fail(t.pos, QStringLiteral("expected a field name inside '[]'"));
+        for (int i = 0; i < fields_.size(); ++i)
+            if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        throw EOleException(QStringLiteral("Unknown field '%1' in filter at position %2.").arg(name).arg(t.pos + 1));
+    }
+
+    void compileValue(Clause &c, const FilterField &f, const Token &opTok, const Token &v)
+    {
+        if (opTok.kind == Tok::Like) {
+            compileLike(c, f, v);
+            return;
+        }
+        switch (v.kind) {
+        case Tok::String: case Tok::Number: case Tok::Date: case Tok::True: case Tok::False: break;
+        case Tok::Null:
+            if (c.op != Op::Eq && c.op != Op::Ne)
+                fail(v.pos, QStringLiteral("only = and <> can compare with Null"));
+            c.op = c.op == Op::Eq ? Op::IsNull : Op::NotNull;
+            c.how = How::NullTest;
+            return;
+        default:
+            fail(v.pos, QStringLiteral("expected a value after '%1'").arg(opTok.value));
+        }
+        auto refuse = [&] {
+            fail(v.pos, QStringLiteral("%1 cannot be compared with field '%2', which holds %3")
+                            .arg(lex_.text().mid(v.pos, v.end - v.pos), f.name, kindName(f.kind)));
+        };
+        switch (f.kind) {
+        case FieldKind::Integer: case FieldKind::Real: case FieldKind::Decimal:
+            if (v.kind == Tok::Date || !numericValue(c, v))
+                refuse();
+            break;
+        case FieldKind::Text:
+            c.how = How::Text;
+            c.text = v.kind == Tok::True ? QStringLiteral("True") : v.kind == Tok::False ? QStringLiteral("False") : v.value;
+            if (v.kind == Tok::Date)
+                c.text = dateAsText(v);
+            break;
+        case FieldKind::Date: case FieldKind::DateTime: case FieldKind::Time:
+            if ((v.kind != Tok::Date && v.kind != Tok::String) || !dateValue(c, v, f.kind == FieldKind::Time))
+                refuse();
+            break;
+        case FieldKind::Boolean:
+            if (!booleanValue(c, v))
+                refuse();
+            break;
+        case FieldKind::Blob:
+            fail(v.pos, QStringLiteral("field '%1' holds binary data and can only be compared with Null").arg(f.name));
+        case FieldKind::Other:
+            // No kind to convert to: the literal decides how cells are read.
+            if (v.kind == Tok::String) {
+                c.how = How::Text;
+                c.text = v.value;
+            } else if (v.kind == Tok::Number) {
+                numericValue(c, v);
+            } else if (v.kind == Tok::Date) {
+                const auto d = filter_values::readDate(v.value, false);
+                if (!d.ok || !dateValue(c, v, !d.hasDate))
+                    refuse();
+            } else {
+                booleanValue(c, v);
+            }
+            break;
+        }
+    }
+
+    QString dateAsText(const Token &v)
+    {
+        const auto d = filter_values::readDate(v.value, false);
+        if (!d.ok)
+            badDate(v);
+        QString text = d.hasDate ? d.date.toString(Qt::ISODate) : QString();
+        if (d.hasTime)
+            text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + d.time.toString(d.time.msec() ? Qt::ISODateWithMs : Qt::ISODate);
+        return text;
+    }
+
+    [[noreturn]] void badDate(const Token &v)
+    {
+        fail(v.pos, QStringLiteral("'%1' is not a date or time that the filter can read "
+                                   "(write yyyy-mm-dd, dd.mm.yyyy or m/d/yyyy, optionally with hh:mm[:ss])")
+                        .arg(v.value));
+    }
+
+    bool numericValue(Clause &c, const Token &v)
+    {
+        c.how = How::Numeric;
+        if (v.kind == Tok::True || v.kind == Tok::False) {
+            c.isInteger = true;
+            c.integer = v.kind == Tok::True;
+            c.real = double(c.integer);
+            c.text = QString::number(c.integer);
+            return filter_values::readDecimal(c.text, c.decimal);
+        }
+        const QString number = v.value.trimmed();
+        if (v.kind == Tok::String && !isNumberText(number))
+            return false;
+        bool ok = false;
+        c.real = number.toDouble(&ok);
+        if (!ok || !std::isfinite(c.real))
+            fail(v.pos, QStringLiteral("the number %1 is out of range").arg(number));
+        c.integer = number.toLongLong(&c.isInteger);
+        if (!filter_values::plainDecimal(number, c.text) || !filter_values::readDecimal(c.text, c.decimal))
+            fail(v.pos, QStringLiteral("the number %1 is out of range").arg(number));
+        return true;
+    }
+
+    // A quoted value given for a numeric field must read as the filter's own numbers do.
+    static bool isNumberText(const QString &s)
+    {
+        Lexer lex(s);
+        try {
+            const Token t = lex.next();
+            return t.kind == Tok::Number && t.pos == 0 && t.end == s.size();
+        } catch (const EOleException &) {
+            return false;
+        }
+    }
+
+    bool dateValue(Clause &c, const Token &v, bool timeOfDay)
+    {
+        const auto d = filter_values::readDate(v.value, false);
+        if (!d.ok) {
+            if (v.kind == Tok::Date)
+                badDate(v);
+            return false;
+        }
+        if (timeOfDay) {
+            if (d.hasDate)
+                return false;
+            c.how = How::Time;
+            c.timeMs = d.time.msecsSinceStartOfDay();
+        } else {
+            if (!d.hasDate)
+                return false;
+            c.how = How::Date;
+            c.dateKey = FilterCell::dateKeyOf(d.date, d.time);
+        }
+        return true;
+    }
+
+    bool booleanValue(Clause &c, const Token &v)
+    {
+        c.how = How::Boolean;
+        if (v.kind == Tok::True || v.kind == Tok::False) {
+            c.boolean = v.kind == Tok::True;
+            return true;
+        }
+        if (v.kind != Tok::String && v.kind != Tok::Number)
+            return false;
+        return readBoolean(v.value, c.boolean);
+    }
+
+    void compileLike(Clause &c, const FilterField &f, const Token &v)
+    {
+        if (v.kind != Tok::String)
+            fail(v.pos, QStringLiteral("expected a pattern in quotes after LIKE"));
+        if (f.kind != FieldKind::Text && f.kind != FieldKind::Other)
+            fail(v.pos, QStringLiteral("LIKE needs a text field, and field '%1' holds %2").arg(f.name, kindName(f.kind)));
+        auto wild = [](QChar ch) { return ch == u'*' || ch == u'%'; };
+        QStringView p = v.value;
+        qsizetype lead = 0, trail = 0;
+        while (lead < p.size() && wild(p[lead]))
+            ++lead;
+        while (trail < p.size() - lead && wild(p[p.size() - 1 - trail]))
+            ++trail;
+        const QStringView core = p.sliced(lead, p.size() - lead - trail);
+        for (qsizetype i = 0; i < core.size(); ++i)
+            if (wild(core[i]))
+                fail(rawPosition(v, lead + i),
+                     QStringLiteral("a LIKE pattern takes the wildcards * and % only at its start and its end"));
+        c.how = How::Like;
+        c.text = core.toString();
+        if (lead == 0 && trail == 0)
+            c.shape = LikeShape::Exact;
+        else if (core.isEmpty())
+            c.shape = LikeShape::Any;
+        else if (lead && trail)
+            c.shape = LikeShape::Contains, c.matcher = QStringMatcher(c.text, Qt::CaseInsensitive);
+        else
+            c.shape = lead ? LikeShape::Suffix : LikeShape::Prefix;
+    }
+
+    // Position in the filter text of the i-th character of a decoded string.
+    qsizetype rawPosition(const Token &v, qsizetype decoded) const
+    {
+        qsizetype raw = v.pos + 1;
+        for (qsizetype i = 0; i < decoded; ++i)
+            raw += lex_.text()[raw] == u'\'' ? 2 : 1;
+        return raw;
+    }
+
+    Lexer lex_;
+    const QList<FilterField> &fields_;
+    Token tok_;
+};
+
+} // namespace
+
+struct Filter::Program {
+    QList<Group> groups;
+};
+
+Filter::Filter() = default;
+
+Filter Filter::compile(const QString &text, const QList<FilterField> &fields)
+{
+    Filter f;
+    if (text.trimmed().isEmpty())
+        return f;
+    auto program = QSharedPointer<Program>::create();
+    program->groups = Parser(text, fields).parseAll();
+    // The decimal views point into each clause's own text; bind them again
+    // now that the clauses have reached their final place.
+    for (Group &g : program->groups)
+        for (Clause &c : g)
+            if (c.how == How::Numeric)
+                filter_values::readDecimal(c.text, c.decimal);
+    f.program_ = program;
+    return f;
+}
+
+bool Filter::isEmpty() const { return !program_; }
+
+namespace {
+
+template <typename CellOf>
+bool evaluate(const QList<Group> &groups, CellOf cellOf)
+{
+    for (const Group &g : groups) {
+        bool all = true;
+        for (const Clause &c : g) {
+            if (!cellOf(c)) {
+                all = false;
+                break;
+            }
+        }
+        if (all)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool Filter::matches(const FilterRow &row) const
+{
+    if (!program_)
+        return true;
+    return evaluate(program_->groups, [&row](const Clause &c) {
+        const QVariant v = row.value(c.field);
+        QString scratch;
+        return matchClause(c, filterCellOf(v, scratch));
+    });
+}
+
+bool Filter::matchesTyped(const TypedFilterRow &row) const
+{
+    if (!program_)
+        return true;
+    return evaluate(program_->groups, [&row](const Clause &c) { return matchClause(c, row.cell(c.field)); });
+}
+
+QList<int> Filter::fieldsUsed() const
+{
+    QList<int> used;
+    if (program_)
+        for (const Group &g : program_->groups)
+            for (const Clause &c : g)
+                if (!used.contains(c.field))
+                    used.append(c.field);
+    std::sort(used.begin(), used.end());
+    return used;
+}
+
+FilterCell filterCellOf(const QVariant &v, QString &scratch)
+{
+    if (!v.isValid() || v.isNull())
+        return FilterCell::null();
+    switch (v.typeId()) {
+    case QMetaType::Bool: return FilterCell::ofBoolean(v.toBool());
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Short:
+    case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
+    case QMetaType::Long: case QMetaType::ULong:
+        return FilterCell::ofInteger(v.toLongLong());
+    case QMetaType::ULongLong: {
+        const qulonglong u = v.toULongLong();
+        if (u <= qulonglong(std::numeric_limits<qint64>::max()))
+            return FilterCell::ofInteger(qint64(u));
+        return FilterCell::ofReal(double(u));
+    }
+    case QMetaType::Double: case QMetaType::Float: return FilterCell::ofReal(v.toDouble());
+    case QMetaType::QString: return FilterCell::ofText(*static_cast<const QString *>(v.constData()));
+    // Qt 6 no longer calls an invalid date null; the filter does.
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        return d.isValid() ? FilterCell::ofDate(d) : FilterCell::null();
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return dt.isValid() ? FilterCell::ofDateTime(dt) : FilterCell::null();
+    }
+    case QMetaType::QTime: {
+        const QTime t = v.toTime();
+        return t.isValid() ? FilterCell::ofTime(t) : FilterCell::null();
+    }
+    case QMetaType::QByteArray: scratch = QString::fromUtf8(v.toByteArray()); break;
+    default:
+        if (!v.canConvert<QString>())
+            return FilterCell::null();
+        scratch = v.toString();
+        break;
+    }
+    return FilterCell::ofText(scratch);
+}

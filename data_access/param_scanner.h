@@ -1,0 +1,12 @@
+#pragma once
+// Finds the :name parameters of an SQL text, as the command and the query
+// do while ParamCheck is on.
+#include <QString>
+#include <QStringList>
+
+// The distinct parameter names of `sql`, in the order they first appear and
+// spelled as they first appear; names that differ only in case are one
+// parameter. A name is letters (any script), digits and underscores after a
+// single ':'. Text in '...', "..." and [...], -- and /* */ comments, '::'
+// casts with the type name after them, and ':=' are skipped.
+QStringList scanParameters(const QString &sql);

@@ -1,0 +1,258 @@
+// The filter language against a small fixture of rows: every accepted text
+// with the rows it selects, every refused text with the message it gives.
+#include "data_access/errors.h"
+#include "data_access/filter/filter.h"
+
+#include <QtTest>
+
+namespace {
+
+const QList<FilterField> fields = {
+    {"Id", FieldKind::Integer},     {"Name", FieldKind::Text},      {"Full Name", FieldKind::Text},
+    {"Price", FieldKind::Decimal},  {"Amount", FieldKind::Real},    {"Paid", FieldKind::Date},
+    {"Created", FieldKind::DateTime}, {"At", FieldKind::Time},      {"Active", FieldKind::Boolean},
+    {"Photo", FieldKind::Blob},     {"Note", FieldKind::Other},
+};
+
+// Values as the drivers hand them over: decimals as exact text or as a
+// double, dates as QDate or as the text SQLite stores, integers of any width.
+const QList<QVariantList> rows = {
+    {1, "Иванов", "Иван Иванов", "10.50", 1.5, QDate(2024, 1, 31), QDateTime(QDate(2024, 1, 31), QTime(10, 30)),
+     QTime(10, 30), true, QByteArray("\x89PNG"), "x"},
+    {2, "петров", "Пётр Петров", "12345678901234567890.12", 2.25, QDate(2024, 2, 29),
+     QDateTime(QDate(2024, 2, 29), QTime(0, 0)), QTime(8, 0), false, QVariant(), 5},
+    {3, "O'Brien", "Shaun O'Brien", "-0.5", QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+     QVariant()},
+    {4, QVariant(), "", "12345678901234567890.13", 1e10, "2023-12-31", "2024-03-01T09:00:00Z", "23:59:59", 1,
+     QVariant(), QDate(2024, 5, 1)},
+    {qlonglong(5), "СИДОРОВ 50%", "Анна Сидорова", 7.0, -3, QDate(2024, 1, 1),
+     QDateTime(QDate(2024, 1, 31), QTime(0, 0)), QTime(0, 0), false, QVariant(), "abc"},
+};
+
+class VariantRow : public FilterRow {
+public:
+    explicit VariantRow(const QVariantList &values) : values_(values) {}
+    QVariant value(int field) const override { return values_.at(field); }
+
+private:
+    const QVariantList &values_;
+};
+
+// The typed path fed the way a row store would: one cell at a time.
+class CellRow : public TypedFilterRow {
+public:
+    explicit CellRow(const QVariantList &values) : values_(values) {}
+    FilterCell cell(int field) const override { return filterCellOf(values_.at(field), scratch_); }
+
+private:
+    const QVariantList &values_;
+    mutable QString scratch_;
+};
+
+QString selectedIds(const Filter &filter, bool typed)
+{
+    QStringList ids;
+    for (const QVariantList &row : rows) {
+        const bool hit = typed ? filter.matchesTyped(CellRow(row)) : filter.matches(VariantRow(row));
+        if (hit)
+            ids << row.first().toString();
+    }
+    return ids.join(',');
+}
+
+QString refusal(const QString &text)
+{
+    try {
+        Filter::compile(text, fields);
+    } catch (const EOleException &e) {
+        return e.message();
+    }
+    return QStringLiteral("(accepted)");
+}
+
+} // namespace
+
+class TestFilter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void selects_data();
+    void selects();
+    void refuses_data();
+    void refuses();
+    void emptyFilterAndFieldsUsed();
+    void copiesShareTheCompiledProgram();
+};
+
+void TestFilter::selects_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("ids");
+    const struct { const char *text; const char *ids; } cases[] = {
+        {"", "1,2,3,4,5"},
+        {"  \t ", "1,2,3,4,5"},
+        // integers, keywords and field names in any case
+        {"Id = 2", "2"},
+        {"id=2", "2"},
+        {"Id <> 2", "1,3,4,5"},
+        {"Id >= 3 and Id <= 4", "3,4"},
+        {"Id < 2 OR Id > 4", "1,5"},
+        {"Id < 2.5", "1,2"},
+        {"Id = '3'", "3"},
+        // text: case-insensitive for Cyrillic too, NULL never compares
+        {"Name = 'ИВАНОВ'", "1"},
+        {"Name = 'O''Brien'", "3"},
+        {"Name > 'п'", "2,5"},
+        {"Name <> 'Иванов'", "2,3,5"},
+        {"Name = Null", "4"},
+        {"Name <> NULL", "1,2,3,5"},
+        {"[Full Name] = ''", "4"},
+        // LIKE with * or % at either end
+        {"[Full Name] LIKE 'иван*'", "1"},
+        {"[Full Name] LIKE '%ОВА'", "5"},
+        {"[Full Name] LIKE '*o''b*'", "3"},
+        {"[ Full Name ] like '%%'", "1,2,3,4,5"},
+        {"[Full Name] LIKE ''", "4"},
+        {"[Full Name] LIKE 'пётр петров'", "2"},
+        {"Name LIKE '*50%'", "5"},
+        // exact decimals beyond a double's precision, doubles, decimal text
+        {"Price = 10.5", "1"},
+        {"Price > 12345678901234567890.12", "4"},
+        {"Price < 0", "3"},
+        {"Price = '7'", "5"},
+        {"Price >= 1.05e1", "1,2,4"},
+        {"Amount > 2", "2,4"},
+        {"Amount = 1.5e0", "1"},
+        {"Amount < -2.5", "5"},
+        // dates in three forms, date text from the store, strings converted
+        {"Paid = #2024-01-31#", "1"},
+        {"Paid = #31.01.2024#", "1"},
+        {"Paid = #1/31/2024#", "1"},
+        {"Paid < #2024-01-15#", "4,5"},
+        {"Paid = '2024-02-29'", "2"},
+        {"Created >= #2024-01-31 10:30#", "1,2,4"},
+        {"Created = #2024-01-31#", "5"},
+        {"Created < #2024-03-01T09:00:01#", "1,2,4,5"},
+        {"At > #10:00#", "1,4"},
+        {"At = '08:00:00'", "2"},
+        {"Active = True", "1,4"},
+        {"Active = 0", "2,5"},
+        {"Active <> 'false'", "1,4"},
+        {"Photo <> Null", "1"},
+        // a field of no known kind is read the way its value is written
+        {"Note = 5", "2"},
+        {"Note = 'ABC'", "5"},
+        {"Note = #2024-05-01#", "4"},
+        // AND binds tighter; AND groups may be ORed together
+        {"(Id = 1 AND Name = 'Иванов') OR Id = 5", "1,5"},
+        {"((Id = 1)) or (Id = 2 and Price > 0)", "1,2"},
+        {"Id = 1 OR Id = 2 OR (Id > 3 AND Active = True)", "1,2,4"},
+        {"(Id > 1 AND Id < 5) AND Name <> Null", "2,3"},
+        {"(Id = 1 OR Id = 3) OR (Id = 5)", "1,3,5"},
+    };
+    for (const auto &c : cases)
+        QTest::newRow(c.text) << QString::fromUtf8(c.text) << QString::fromUtf8(c.ids);
+}
+
+void TestFilter::selects()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, ids);
+    const Filter filter = Filter::compile(text, fields);
+    QCOMPARE(selectedIds(filter, false), ids);
+    QCOMPARE(selectedIds(filter, true), ids);
+}
+
+void TestFilter::refuses_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    const QString deep = QString(70, u'(') + "Id = 1" + QString(70, u')');
+    const struct { QString text; const char *message; } cases[] = {
+        {"Id =", "Filter cannot be read at position 5: expected a value after '='."},
+        {"Id >= Name", "Filter cannot be read at position 7: expected a value after '>='."},
+        {"Nmae = 1", "Unknown field 'Nmae' in filter at position 1."},
+        {"Id = 1 OR [Full  Name] = 'x'", "Unknown field 'Full  Name' in filter at position 11."},
+        {"[] = 1", "Filter cannot be read at position 1: expected a field name inside '[]'."},
+        {"= 1", "Filter cannot be read at position 1: expected a field name."},
+        {"Id = 1 AND", "Filter cannot be read at position 11: expected a field name at the end of the text."},
+        {"Id 1", "Filter cannot be read at position 4: expected a comparison operator after 'Id'."},
+        {"Id ! 1", "Filter cannot be read at position 4: unexpected character '!'."},
+        {"Id = 1 Name = 'x'", "Filter cannot be read at position 8: expected AND or OR."},
+        {"Id = 1)", "Filter cannot be read at position 7: ')' has no matching '('."},
+        {"(Id = 1", "Filter cannot be read at position 1: '(' has no matching ')'."},
+        {"(Id = 1 Id = 2)", "Filter cannot be read at position 9: expected ')', AND or OR."},
+        {"Name = 'abc", "Filter cannot be read at position 8: the text value has no closing quote."},
+        {"Paid = #2024-01-31", "Filter cannot be read at position 8: the date has no closing '#'."},
+        {"[Full Name = 'x'", "Filter cannot be read at position 1: the field name has no closing ']'."},
+        {"(Id = 1 OR Id = 2) AND Name = 'x'",
+         "Filter cannot be read at position 20: an OR group cannot be joined to another clause by AND; "
+         "write (a AND c) OR (b AND c) instead of (a OR b) AND c."},
+        {"Name = 'x' AND (Id = 1 OR Id = 2)",
+         "Filter cannot be read at position 12: an OR group cannot be joined to another clause by AND; "
+         "write (a AND c) OR (b AND c) instead of (a OR b) AND c."},
+        {"Name LIKE 'a*b'",
+         "Filter cannot be read at position 13: a LIKE pattern takes the wildcards * and % only at its start and its end."},
+        {"Name LIKE '*O''B%r'",
+         "Filter cannot be read at position 17: a LIKE pattern takes the wildcards * and % only at its start and its end."},
+        {"Name LIKE abc", "Filter cannot be read at position 11: expected a pattern in quotes after LIKE."},
+        {"Id LIKE '1*'", "Filter cannot be read at position 9: LIKE needs a text field, and field 'Id' holds an integer."},
+        {"Id = 'abc'", "Filter cannot be read at position 6: 'abc' cannot be compared with field 'Id', which holds an integer."},
+        {"Price = '1e5x'",
+         "Filter cannot be read at position 9: '1e5x' cannot be compared with field 'Price', which holds a decimal number."},
+        {"Paid = 5", "Filter cannot be read at position 8: 5 cannot be compared with field 'Paid', which holds a date."},
+        {"Paid = '31 января'",
+         "Filter cannot be read at position 8: '31 января' cannot be compared with field 'Paid', which holds a date."},
+        {"At = #2024-01-01#",
+         "Filter cannot be read at position 6: #2024-01-01# cannot be compared with field 'At', which holds a time of day."},
+        {"Paid = #10:30#",
+         "Filter cannot be read at position 8: #10:30# cannot be compared with field 'Paid', which holds a date."},
+        {"Paid = #2024-02-30#",
+         "Filter cannot be read at position 8: '2024-02-30' is not a date or time that the filter can read "
+         "(write yyyy-mm-dd, dd.mm.yyyy or m/d/yyyy, optionally with hh:mm[:ss])."},
+        {"Active = 'maybe'",
+         "Filter cannot be read at position 10: 'maybe' cannot be compared with field 'Active', which holds True or False."},
+        {"Photo = 'x'", "Filter cannot be read at position 9: field 'Photo' holds binary data and can only be compared with Null."},
+        {"Id > Null", "Filter cannot be read at position 6: only = and <> can compare with Null."},
+        {"Id = 1e999", "Filter cannot be read at position 6: the number 1e999 is out of range."},
+        {deep, "Filter cannot be read at position 65: parentheses are nested too deep."},
+    };
+    for (const auto &c : cases)
+        QTest::newRow(qPrintable(c.text.left(40))) << c.text << QString::fromUtf8(c.message);
+}
+
+void TestFilter::refuses()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QCOMPARE(refusal(text), message);
+}
+
+void TestFilter::emptyFilterAndFieldsUsed()
+{
+    const Filter none;
+    QVERIFY(none.isEmpty());
+    QVERIFY(none.matches(VariantRow(rows.at(3))));
+    QVERIFY(Filter::compile(" ", fields).isEmpty());
+
+    const Filter f = Filter::compile("Price > 1 AND Id = 2 OR [full name] LIKE 'a*' OR Id = 3", fields);
+    QVERIFY(!f.isEmpty());
+    QCOMPARE(f.fieldsUsed(), (QList<int>{0, 2, 3}));
+}
+
+void TestFilter::copiesShareTheCompiledProgram()
+{
+    // Exact decimals and LIKE matchers point into the compiled clauses:
+    // they must survive the compiling text and the filter being copied.
+    Filter copy;
+    {
+        QString text = "Price > 12345678901234567890.12 OR [Full Name] LIKE '*сидор*'";
+        const Filter original = Filter::compile(text, fields);
+        text.fill(u'x');
+        copy = original;
+    }
+    QCOMPARE(selectedIds(copy, false), QStringLiteral("4,5"));
+}
+
+QTEST_APPLESS_MAIN(TestFilter)
+#include "test_filter.moc"
