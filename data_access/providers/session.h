@@ -4,12 +4,24 @@
 #include "data_access/enums.h"
 #include "data_access/login_prompt.h"
 #include <QSqlDatabase>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <memory>
 #include <optional>
 
 enum class Engine { SQLite, PostgreSQL, Odbc };
+
+// One column of a result as the engine declares it.
+struct ColumnInfo {
+    QString name;
+    QString tableName;      // the base table, when the engine tells it
+    QMetaType type;         // what the values are: QDate for a declared date...
+    bool isDecimal = false; // exact decimal: the value comes as text under exact decimals
+    int precision = -1;
+    int scale = -1;
+};
 
 class Session {
 public:
@@ -19,6 +31,9 @@ public:
     virtual QSqlDatabase database() const = 0;
     virtual Engine engine() const = 0;
     virtual bool isReadOnly() const = 0;
+    // The mode asked for at connect; share-deny modes are kept here when the
+    // engine has no such sharing (the embedded engine, PostgreSQL, ODBC).
+    virtual TConnectMode mode() const { return isReadOnly() ? cmRead : cmUnknown; }
 
     // The connection string as the connection reports it after connecting:
     // without the password when Persist Security Info is False.
@@ -36,6 +51,25 @@ public:
 
     // Closes the connection; further use fails. Idempotent.
     virtual void close() = 0;
+
+    // The text the engine runs for a statement written in the SQL Server
+    // dialect the program speaks; the embedded engine translates a few forms
+    // (SELECT ... INTO, CATALOG..TABLE), the others run the text unchanged.
+    // Run every text through it before QSqlQuery::exec/prepare.
+    virtual QString nativeSql(const QString &text) const { return text; }
+
+    // The columns of an executed query, with what the Qt driver leaves out
+    // filled in (declared dates and decimals on SQLite, cut table names on ODBC).
+    virtual QList<ColumnInfo> columns(const QSqlQuery &query) const
+    {
+        QList<ColumnInfo> out;
+        const QSqlRecord rec = query.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            const QSqlField f = rec.field(i);
+            out.append({f.name(), f.tableName(), f.metaType(), false, f.length(), f.precision()});
+        }
+        return out;
+    }
 };
 
 // Opens a session from a connection string; the provider is chosen by its
