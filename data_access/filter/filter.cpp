@@ -274,7 +274,7 @@ public:
         } else if (isNameStart(c)) {
             readName(t);
         } else {
-            fail(i_, QStringLiteral("unexpected character '%1'").arg(c));
+            fail(i_, QStringLiteral("unexpected character %1").arg(describe(i_)));
         }
         t.end = i_;
         return t;
@@ -283,6 +283,21 @@ public:
     const QString &text() const { return s_; }
 
 private:
+    // A character for a message: itself when it prints, its code otherwise.
+    QString describe(qsizetype at) const
+    {
+        const QChar c = s_[at];
+        if (c.isHighSurrogate() && at + 1 < s_.size() && s_[at + 1].isLowSurrogate()) {
+            const char32_t code = QChar::surrogateToUcs4(c, s_[at + 1]);
+            if (QChar::isPrint(code))
+                return u'\'' + s_.mid(at, 2) + u'\'';
+            return QStringLiteral("U+%1").arg(uint(code), 4, 16, QChar(u'0')).toUpper();
+        }
+        if (c.isPrint() && !c.isSurrogate())
+            return u'\'' + c + u'\'';
+        return QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QChar(u'0')).toUpper();
+    }
+
     bool startsNumber(qsizetype at) const
     {
         if (at >= s_.size())

@@ -178,6 +178,9 @@ void TestFilter::refuses_data()
         {"Id = 1 AND", "Filter cannot be read at position 11: expected a field name at the end of the text."},
         {"Id 1", "Filter cannot be read at position 4: expected a comparison operator after 'Id'."},
         {"Id ! 1", "Filter cannot be read at position 4: unexpected character '!'."},
+        // characters that would not show are named by their code
+        {"Id = 1 OR \u0007", "Filter cannot be read at position 11: unexpected character U+0007."},
+        {"Id " + QString(QChar(0xD800)) + " 1", "Filter cannot be read at position 4: unexpected character U+D800."},
         {"Id = 1 Name = 'x'", "Filter cannot be read at position 8: expected AND or OR."},
         {"Id = 1)", "Filter cannot be read at position 7: ')' has no matching '('."},
         {"(Id = 1", "Filter cannot be read at position 1: '(' has no matching ')'."},

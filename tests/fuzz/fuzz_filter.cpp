@@ -1,0 +1,82 @@
+// Filter texts against a fixed field list. A text is either refused with the
+// filter's own EOleException and a positioned message, or compiled; a
+// compiled filter gives the same answer on both row paths for every row.
+#include "data_access/errors.h"
+#include "data_access/filter/filter.h"
+#include "tests/fuzz/fuzz_input.h"
+
+namespace {
+
+const QList<FilterField> fields = {
+    {"Id", FieldKind::Integer}, {"Name", FieldKind::Text},     {"Full Name", FieldKind::Text},
+    {"Price", FieldKind::Decimal}, {"Amount", FieldKind::Real}, {"Paid", FieldKind::Date},
+    {"Created", FieldKind::DateTime}, {"At", FieldKind::Time}, {"Active", FieldKind::Boolean},
+    {"Photo", FieldKind::Blob}, {"Note", FieldKind::Other},
+};
+
+const QList<QVariantList> &rows()
+{
+    static const QList<QVariantList> r = {
+        {1, "Иванов", "Иван Иванов", "10.50", 1.5, QDate(2024, 1, 31), QDateTime(QDate(2024, 1, 31), QTime(10, 30)),
+         QTime(10, 30), true, QByteArray("x"), "x"},
+        {2, QVariant(), "", "-12345678901234567890.5", -1e300, "2023-12-31", "2024-03-01T09:00:00+03:00", "23:59:59.5",
+         1, QVariant(), 5},
+        {qlonglong(-9), "O'B*%", "a", 7.0, std::numeric_limits<double>::quiet_NaN(), QDate(), QDateTime(), QTime(),
+         "false", QVariant(), QDate(1, 1, 1)},
+        {QVariant(), "", QVariant(), "junk", QVariant(), "not a date", "2024-13-01", "25:00", "maybe", QVariant(),
+         QVariant()},
+    };
+    return r;
+}
+
+class VariantRow : public FilterRow {
+public:
+    explicit VariantRow(const QVariantList &v) : v_(v) {}
+    QVariant value(int field) const override { return v_.at(field); }
+
+private:
+    const QVariantList &v_;
+};
+
+class CellRow : public TypedFilterRow {
+public:
+    explicit CellRow(const QVariantList &v) : v_(v) {}
+    FilterCell cell(int field) const override { return filterCellOf(v_.at(field), scratch_); }
+
+private:
+    const QVariantList &v_;
+    mutable QString scratch_;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString text = fuzzText(data, size);
+    Filter filter;
+    try {
+        filter = Filter::compile(text, fields);
+    } catch (const EOleException &e) {
+        // Parsed by hand: the message may echo lone surrogates, which a regular expression refuses.
+        const QString &m = e.message();
+        static const QString readable = QStringLiteral("Filter cannot be read at position ");
+        static const QString unknown = QStringLiteral("' in filter at position ");
+        qsizetype at = -1;
+        if (m.startsWith(readable))
+            at = readable.size();
+        else if (m.startsWith(QStringLiteral("Unknown field '")) && m.endsWith(u'.') && m.lastIndexOf(unknown) > 0)
+            at = m.lastIndexOf(unknown) + unknown.size();
+        FUZZ_CHECK(at > 0);
+        qsizetype end = at;
+        while (end < m.size() && m[end].isDigit())
+            ++end;
+        FUZZ_CHECK(end < m.size() && (m[end] == u':' || (m[end] == u'.' && end == m.size() - 1)));
+        const qsizetype pos = m.mid(at, end - at).toLongLong();
+        FUZZ_CHECK(pos >= 1 && pos <= text.size() + 1);
+        return 0;
+    }
+    FUZZ_CHECK(filter.isEmpty() == text.trimmed().isEmpty());
+    for (const QVariantList &row : rows())
+        FUZZ_CHECK(filter.matches(VariantRow(row)) == filter.matchesTyped(CellRow(row)));
+    return 0;
+}
