@@ -1,0 +1,12 @@
+#include "controls/application_title.h"
+
+namespace {
+QString &title()
+{
+    static QString value;
+    return value;
+}
+}
+
+QString applicationTitle() { return title(); }
+void setApplicationTitle(const QString &value) { title() = value; }

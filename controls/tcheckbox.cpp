@@ -1,0 +1,12 @@
+#include "controls/tcheckbox.h"
+
+#include "controls/tfont.h"
+
+TCheckBox::TCheckBox(QWidget *parent) : QCheckBox(parent), TControl(this)
+{
+    // Qt emits clicked() after toggling, and only for the user's own action.
+    connect(this, &QAbstractButton::clicked, this, [this] { fireFromQt(OnClick, this); });
+}
+
+TColor TCheckBox::FontColor() const { return fontColor(this); }
+void TCheckBox::setFontColor(TColor color) { ::setFontColor(this, color); }

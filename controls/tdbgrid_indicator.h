@@ -1,0 +1,13 @@
+#pragma once
+// The grid's indicator column: no row numbers, a triangle at the current row.
+#include <QHeaderView>
+
+class TDBGridIndicator : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit TDBGridIndicator(QWidget *parent);
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    QSize sectionSizeFromContents(int logicalIndex) const override;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// Fonts as the layout names them: face, character height in pixels, style.
+// Colours of text live in the palette (setFontColor), as Qt keeps them.
+#include "controls/tcolor.h"
+
+#include <QFlags>
+#include <QFont>
+
+class QWidget;
+
+enum class TFontStyle { fsBold = 1, fsItalic = 2 };
+Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TFontStyles)
+
+QFont makeFont(const QString &face, int pixelHeight, TFontStyles style = {});
+
+// Sets the text colour a widget and the children without their own inherit.
+void setFontColor(QWidget *widget, TColor color);
+// Sets the background a text box or grid fills its cells with.
+void setBaseColor(QWidget *widget, TColor color);
+
+// The text colour as last set with setFontColor (clWindowText when never set).
+TColor fontColor(const QWidget *widget);

@@ -1,0 +1,45 @@
+#include "controls/tmemo.h"
+
+#include "controls/tfont.h"
+
+#include "controls/memo_text.h"
+
+#include <QTextBlock>
+
+TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent), TControl(this)
+{
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(true);
+}
+
+QStringList TMemo::Lines() const
+{
+    QStringList lines;
+    for (QTextBlock b = document()->firstBlock(); b.isValid(); b = b.next())
+        lines.append(b.text());
+    return lines;
+}
+
+QString TMemo::Text() const { return memo_text::joinLines(Lines()); }
+
+void TMemo::setLines(const QStringList &lines)
+{
+    // One paragraph per line; a paragraph separator keeps Qt from reading
+    // anything else in the text as a break.
+    setPlainText(lines.join(QChar::ParagraphSeparator));
+}
+
+void TMemo::setText(const QString &text) { setLines(memo_text::splitLines(text)); }
+void TMemo::Clear() { clear(); }
+void TMemo::AppendLine(const QString &line) { setLines(memo_text::appendLine(Lines(), line)); }
+
+void TMemo::setColor(TColor color)
+{
+    if (color == color_)
+        return;
+    color_ = color;
+    setBaseColor(this, color);
+}

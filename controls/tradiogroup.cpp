@@ -1,0 +1,107 @@
+#include "controls/tradiogroup.h"
+
+#include "controls/tfont.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QRadioButton>
+
+TRadioGroup::TRadioGroup(QWidget *parent) : QGroupBox(parent), TControl(this), group_(new QButtonGroup(this))
+{
+    connect(group_, &QButtonGroup::idToggled, this, &TRadioGroup::userToggled);
+}
+
+void TRadioGroup::setCaption(const QString &caption) { setTitle(caption); }
+
+QStringList TRadioGroup::Items() const
+{
+    QStringList items;
+    for (auto *b : buttons_)
+        items.append(b->text());
+    return items;
+}
+
+void TRadioGroup::setItems(const QStringList &items)
+{
+    qDeleteAll(buttons_);
+    buttons_.clear();
+    for (int i = 0; i < items.size(); ++i) {
+        auto *b = new QRadioButton(items.at(i), this);
+        group_->addButton(b, i);
+        buttons_.append(b);
+        b->show();
+    }
+    if (itemIndex_ >= items.size())
+        itemIndex_ = -1;
+    showSelection();
+    arrangeButtons();
+}
+
+void TRadioGroup::setItemIndex(int index)
+{
+    if (index < -1 || index >= buttons_.size())
+        index = -1;
+    if (index == itemIndex_)
+        return;
+    itemIndex_ = index;
+    showSelection();
+    fireFromCode(OnClick, this);
+}
+
+void TRadioGroup::showSelection()
+{
+    updating_ = true;
+    group_->setExclusive(false);
+    for (int i = 0; i < buttons_.size(); ++i)
+        buttons_[i]->setChecked(i == itemIndex_);
+    group_->setExclusive(true);
+    updating_ = false;
+}
+
+void TRadioGroup::userToggled(int id, bool checked)
+{
+    if (updating_ || !checked || id == itemIndex_)
+        return;
+    itemIndex_ = id;
+    fireFromQt(OnClick, this);
+}
+
+void TRadioGroup::setColor(TColor color)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, color.toQColor());
+    setPalette(pal);
+    setAutoFillBackground(true);
+}
+
+TColor TRadioGroup::FontColor() const { return fontColor(this); }
+void TRadioGroup::setFontColor(TColor color) { ::setFontColor(this, color); }
+
+void TRadioGroup::resizeEvent(QResizeEvent *event)
+{
+    QGroupBox::resizeEvent(event);
+    arrangeButtons();
+}
+
+void TRadioGroup::changeEvent(QEvent *event)
+{
+    QGroupBox::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        arrangeButtons();
+}
+
+void TRadioGroup::arrangeButtons()
+{
+    const int count = int(buttons_.size());
+    if (count == 0)
+        return;
+    // The rows share the height below the caption; what does not divide
+    // evenly is split above and below them.
+    const int captionHeight = fontMetrics().height();
+    const int room = qMax(0, height() - captionHeight - 5);
+    const int rowHeight = room / count;
+    const int top = captionHeight + 1 + (room % count) / 2;
+    const int width = qMax(0, this->width() - 10);
+    for (int i = 0; i < count; ++i)
+        buttons_[i]->setGeometry(8, top + i * rowHeight, width, rowHeight);
+}

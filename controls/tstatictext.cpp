@@ -1,0 +1,35 @@
+#include "controls/tstatictext.h"
+
+#include "controls/timage.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+TStaticText::TStaticText(QWidget *parent) : QWidget(parent), TControl(this)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TStaticText::paintEvent(QPaintEvent *)
+{
+    QWidget *parent = parentWidget();
+    if (!parent)
+        return;
+    QPainter p(this);
+    p.fillRect(rect(), parent->palette().color(parent->backgroundRole()));
+    const QRect mine = geometry();
+    for (QObject *child : parent->children()) {
+        auto *image = qobject_cast<TImage *>(child);
+        if (image && !image->isHidden() && image->geometry().intersects(mine))
+            p.drawImage(image->pos() - mine.topLeft(), image->Picture());
+    }
+}
+
+void TStaticText::mousePressEvent(QMouseEvent *event) { click_.press(event); }
+
+void TStaticText::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (click_.release(this, event))
+        fireFromQt(OnClick, this);
+}

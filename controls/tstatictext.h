@@ -1,0 +1,25 @@
+#pragma once
+// A hot spot: invisible over the picture, it paints its parent's own surface
+// (background and pictures) and turns a click (press and release inside it)
+// into its OnClick. Sibling controls beneath it are hidden where it lies.
+#include "controls/click_tracker.h"
+#include "controls/event_guard.h"
+#include "controls/tcontrol.h"
+
+#include <QWidget>
+
+class TStaticText : public QWidget, public TControl {
+    Q_OBJECT
+public:
+    explicit TStaticText(QWidget *parent);
+
+    TNotifyEvent OnClick;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    ClickTracker click_;
+};

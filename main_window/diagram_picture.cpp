@@ -1,0 +1,233 @@
+#include "main_window/diagram_picture.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <array>
+
+namespace {
+
+constexpr int kWidth = 370;
+constexpr int kHeight = 123;
+
+const QColor kRose(192, 130, 128);
+const QColor kBlue(103, 120, 252);
+const QColor kYellow(255, 250, 100);
+const QColor kTile(235, 235, 238);
+
+// Inclusive pixel ranges, as the diagram is specified.
+QRect span(int x0, int x1, int y0, int y1) { return QRect(QPoint(x0, y0), QPoint(x1, y1)); }
+
+// Shading through a 3 x 3 grid of colours: corners as measured on the
+// original, light peach in the middle, darkening towards the lower right.
+QColor shade(double u, double v)
+{
+    static const std::array<std::array<QColor, 3>, 3> grid{{
+        {QColor(227, 190, 171), QColor(245, 212, 192), QColor(215, 160, 130)},
+        {QColor(245, 212, 193), QColor(250, 215, 196), QColor(222, 170, 140)},
+        {QColor(240, 205, 186), QColor(238, 196, 172), QColor(191, 127, 92)},
+    }};
+    const int col = u < 0.5 ? 0 : 1, row = v < 0.5 ? 0 : 1;
+    const double fu = u * 2 - col, fv = v * 2 - row;
+    auto mix = [](const QColor &a, const QColor &b, double t) {
+        return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                                float(a.blueF() + (b.blueF() - a.blueF()) * t));
+    };
+    const QColor top = mix(grid[row][col], grid[row][col + 1], fu);
+    const QColor bottom = mix(grid[row + 1][col], grid[row + 1][col + 1], fu);
+    return mix(top, bottom, fv);
+}
+
+void drawBackground(QImage &image)
+{
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            image.setPixelColor(x, y, shade(double(x) / (kWidth - 1), double(y) / (kHeight - 1)));
+}
+
+void drawLines(QPainter &p)
+{
+    for (int x : {64, 154, 244, 334})
+        p.fillRect(span(x, x + 1, 0, 20), kRose);
+    p.fillRect(span(101, 318, 8, 9), kBlue);   // bus
+    p.fillRect(span(101, 102, 8, 39), kBlue);  // riser
+    p.fillRect(span(68, 102, 38, 39), kBlue);  // joint
+    for (int x : {137, 227, 317})
+        p.fillRect(span(x, x + 1, 8, 20), kBlue);
+    p.fillRect(span(249, 271, 44, 45), kYellow);
+    p.fillRect(span(290, 310, 44, 45), kYellow);
+    p.fillRect(span(280, 282, 44, 64), kYellow);
+}
+
+void drawTile(QPainter &p, const QRect &r)
+{
+    p.fillRect(r, kTile);
+    p.fillRect(QRect(r.left(), r.top(), r.width(), 1), Qt::white);
+    p.fillRect(QRect(r.left(), r.top(), 1, r.height()), Qt::white);
+    p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), QColor(140, 140, 150));
+    p.fillRect(QRect(r.right(), r.top(), 1, r.height()), QColor(140, 140, 150));
+}
+
+// A serif text fitted exactly into an inclusive pixel box.
+void drawCaption(QPainter &p, const QString &text, const QRect &box, bool hasDescender = false)
+{
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPixelSize(40);
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    QRectF ink = path.boundingRect();
+    QRectF target(box.left(), box.top(), box.width(), box.height());
+    if (!hasDescender)
+        ink.setBottom(0); // baseline: letters without descenders end there
+    QTransform t;
+    t.translate(target.left(), target.top());
+    t.scale(target.width() / ink.width(), target.height() / ink.height());
+    t.translate(-ink.left(), -ink.top());
+    p.fillPath(t.map(path), Qt::black);
+}
+
+void drawSmallText(QPainter &p, const QString &text, const QRect &box, const QColor &color)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(8);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(box, Qt::AlignCenter, text);
+}
+
+void drawWindowFrame(QPainter &p, const QRect &r, const QColor &title)
+{
+    p.fillRect(r, Qt::white);
+    p.fillRect(QRect(r.left(), r.top(), r.width(), 3), title);
+    p.setPen(QColor(60, 60, 80));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+}
+
+void drawConnectionIcon(QPainter &p, const QRect &tile)
+{
+    drawSmallText(p, QStringLiteral("ADO"), QRect(tile.left() + 2, tile.top() + 1, 23, 9), QColor(0, 0, 160));
+    const QRect screen(tile.left() + 5, tile.top() + 11, 14, 10);
+    p.fillRect(screen, QColor(40, 60, 120));
+    p.fillRect(screen.adjusted(2, 2, -2, -2), QColor(120, 200, 255));
+    p.fillRect(QRect(screen.left() + 5, screen.bottom() + 1, 4, 3), QColor(40, 60, 120));
+    QPainterPath arrow;
+    arrow.moveTo(tile.left() + 20, tile.top() + 15);
+    arrow.lineTo(tile.left() + 25, tile.top() + 18);
+    arrow.lineTo(tile.left() + 20, tile.top() + 21);
+    arrow.closeSubpath();
+    p.fillPath(arrow, QColor(200, 40, 40));
+}
+
+void drawCylinder(QPainter &p, const QRectF &r, const QColor &color)
+{
+    p.setPen(QColor(40, 40, 90));
+    p.setBrush(color);
+    p.drawRect(QRectF(r.left(), r.top() + 2, r.width(), r.height() - 4));
+    p.drawEllipse(QRectF(r.left(), r.bottom() - 4, r.width(), 4));
+    p.drawEllipse(QRectF(r.left(), r.top(), r.width(), 4));
+}
+
+void drawCommandIcon(QPainter &p, const QRect &tile)
+{
+    QPainterPath bolt;
+    const QPointF o(tile.left() + 3, tile.top() + 3);
+    bolt.moveTo(o + QPointF(6, 0));
+    bolt.lineTo(o + QPointF(1, 10));
+    bolt.lineTo(o + QPointF(5, 10));
+    bolt.lineTo(o + QPointF(2, 19));
+    bolt.lineTo(o + QPointF(10, 7));
+    bolt.lineTo(o + QPointF(6, 7));
+    bolt.lineTo(o + QPointF(10, 0));
+    bolt.closeSubpath();
+    p.setPen(QColor(150, 120, 0));
+    p.setBrush(QColor(255, 220, 0));
+    p.drawPath(bolt);
+    drawCylinder(p, QRectF(tile.left() + 15, tile.top() + 13, 9, 11), QColor(160, 180, 230));
+    p.setPen(QPen(QColor(200, 40, 40), 1.5));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath bend;
+    bend.moveTo(tile.left() + 12, tile.top() + 5);
+    bend.quadTo(tile.left() + 20, tile.top() + 4, tile.left() + 19.5, tile.top() + 11);
+    p.drawPath(bend);
+    p.drawLine(QPointF(tile.left() + 17.5, tile.top() + 9), QPointF(tile.left() + 19.5, tile.top() + 12));
+    p.drawLine(QPointF(tile.left() + 21.5, tile.top() + 9), QPointF(tile.left() + 19.5, tile.top() + 12));
+}
+
+void drawQueryIcon(QPainter &p, const QRect &tile)
+{
+    const QRect win(tile.left() + 3, tile.top() + 2, 21, 15);
+    drawWindowFrame(p, win, QColor(0, 0, 128));
+    for (int i = 0; i < 3; ++i)
+        p.fillRect(QRect(win.left() + 2, win.top() + 5 + 3 * i, 10 - 2 * i, 1), QColor(90, 90, 90));
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPixelSize(11);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(200, 0, 0));
+    p.drawText(QRect(win.left() + 12, win.top() + 3, 9, 12), Qt::AlignCenter, QStringLiteral("?"));
+    drawSmallText(p, QStringLiteral("ADO"), QRect(tile.left() + 2, tile.top() + 17, 23, 9), QColor(0, 0, 160));
+}
+
+void drawTableIcon(QPainter &p, const QRect &tile)
+{
+    const QRect win(tile.left() + 3, tile.top() + 3, 21, 20);
+    drawWindowFrame(p, win, QColor(0, 0, 128));
+    p.setPen(QColor(150, 150, 170));
+    for (int y = win.top() + 7; y < win.bottom(); y += 4)
+        p.drawLine(win.left() + 1, y, win.right() - 1, y);
+    for (int x = win.left() + 7; x < win.right(); x += 7)
+        p.drawLine(x, win.top() + 3, x, win.bottom() - 1);
+    drawSmallText(p, QStringLiteral("ADO"), QRect(win.left(), win.top() + 7, win.width(), 10), QColor(0, 110, 0));
+}
+
+void drawDataSourceIcon(QPainter &p, const QRect &tile)
+{
+    const QRect win(tile.left() + 3, tile.top() + 3, 17, 15);
+    drawWindowFrame(p, win, QColor(0, 0, 128));
+    const QColor green(0, 140, 0);
+    p.fillRect(QRect(win.left() + 3, win.top() + 8, 12, 2), green);
+    QPainterPath right;
+    right.moveTo(win.right() + 5, win.top() + 9);
+    right.lineTo(win.right() - 1, win.top() + 5);
+    right.lineTo(win.right() - 1, win.top() + 13);
+    right.closeSubpath();
+    p.fillPath(right, green);
+    p.fillRect(QRect(win.left() + 8, win.top() + 10, 2, 9), green);
+    QPainterPath down;
+    down.moveTo(win.left() + 9, win.bottom() + 7);
+    down.lineTo(win.left() + 5, win.bottom() + 2);
+    down.lineTo(win.left() + 13, win.bottom() + 2);
+    down.closeSubpath();
+    p.fillPath(down, green);
+}
+
+} // namespace
+
+QImage drawDiagramPicture()
+{
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    drawBackground(image);
+    QPainter p(&image);
+    drawLines(p);
+
+    const QRect connection = span(41, 67, 21, 48), command = span(131, 158, 21, 47), query = span(221, 247, 21, 47),
+                table = span(311, 337, 21, 47), dataSource = span(268, 294, 65, 91);
+    for (const QRect &r : {connection, command, query, table, dataSource})
+        drawTile(p, r);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawConnectionIcon(p, connection);
+    drawCommandIcon(p, command);
+    drawQueryIcon(p, query);
+    drawTableIcon(p, table);
+    drawDataSourceIcon(p, dataSource);
+
+    drawCaption(p, QStringLiteral("ADOConnection"), span(14, 92, 51, 60));
+    drawCaption(p, QStringLiteral("ADOCommand"), span(112, 185, 51, 59));
+    drawCaption(p, QStringLiteral("ADOQuery"), span(212, 265, 52, 61), true);
+    drawCaption(p, QStringLiteral("ADOTable"), span(304, 352, 51, 59));
+    drawCaption(p, QStringLiteral("DataSource"), span(256, 309, 96, 103));
+    return image;
+}
