@@ -1,0 +1,86 @@
+// Provider=MSDASQL: the rest of the string goes to the ODBC driver manager
+// (DSN=, Driver=, the driver's own keys). The ADO names of the common keys
+// are given to the driver under their ODBC names.
+#include "data_access/providers/odbc_session.h"
+#include "data_access/providers/providers.h"
+#include "data_access/providers/sqlserver.h"
+
+namespace {
+
+const QString kSource = QStringLiteral("Microsoft OLE DB Provider for ODBC Drivers");
+
+// ADO keys that mean nothing to an ODBC driver, and ADO keys with an ODBC name.
+const char *const kAdoOnly[] = {"Provider", "Persist Security Info", "Extended Properties"};
+const std::pair<const char *, const char *> kAdoToOdbc[] = {
+    {"User ID", "UID"}, {"Password", "PWD"}, {"Initial Catalog", "DATABASE"}};
+
+} // namespace
+
+std::unique_ptr<Session> openOdbc(const OpenRequest &request)
+{
+    ConnectionString odbc = request.pairs;
+    for (const char *key : kAdoOnly)
+        odbc.remove(QLatin1String(key));
+    // "Extended Properties" carries a complete ODBC string in ADO's MSDASQL.
+    for (const auto &[key, value] : ConnectionString::parse(request.pairs.value(QStringLiteral("Extended Properties"))).pairs())
+        odbc.setValue(key, value);
+    for (const auto &[ado, name] : kAdoToOdbc) {
+        const QString key = QLatin1String(ado);
+        if (odbc.contains(key)) {
+            if (!odbc.contains(QLatin1String(name)))
+                odbc.setValue(QLatin1String(name), odbc.value(key));
+            odbc.remove(key);
+        }
+    }
+    if (odbc.contains(QStringLiteral("Data Source"))) {
+        if (!odbc.contains(QStringLiteral("DSN")) && !odbc.contains(QStringLiteral("Driver")))
+            odbc.setValue(QStringLiteral("DSN"), odbc.value(QStringLiteral("Data Source")));
+        odbc.remove(QStringLiteral("Data Source"));
+    }
+    if (request.login) {
+        odbc.setValue(QStringLiteral("UID"), request.login->userName);
+        odbc.setValue(QStringLiteral("PWD"), request.login->password);
+    }
+    if (!odbc.contains(QStringLiteral("DSN")) && !odbc.contains(QStringLiteral("Driver")) &&
+        !odbc.contains(QStringLiteral("FILEDSN")))
+        throw EOleException(QStringLiteral("[unixODBC][Driver Manager]Data source name not found and no default "
+                                           "driver specified"),
+                            kSource, QStringLiteral("IM002"));
+
+    OdbcOpen open{kSource, {}, request.given, request.mode, odbcFamily(odbcDriverLibrary(odbc)), false,
+                  odbc.value(QStringLiteral("PWD"))};
+    switch (open.family) {
+    case OdbcFamily::PostgreSQL:
+        // psqlODBC reads a whole result into memory unless it fetches through a cursor.
+        if (!odbc.contains(QStringLiteral("UseDeclareFetch"))) {
+            odbc.setValue(QStringLiteral("UseDeclareFetch"), QStringLiteral("1"));
+            odbc.setValue(QStringLiteral("Fetch"), QStringLiteral("256"));
+        }
+        open.streams = odbc.value(QStringLiteral("UseDeclareFetch")).trimmed() == u"1";
+        if (request.readOnly())
+            odbc.setValue(QStringLiteral("pqopt"), QStringLiteral("options='-c default_transaction_read_only=on'"));
+        break;
+    case OdbcFamily::SQLite:
+        // Step through results instead of loading them whole.
+        if (!odbc.contains(QStringLiteral("StepAPI")))
+            odbc.setValue(QStringLiteral("StepAPI"), QStringLiteral("1"));
+        open.streams = odbc.value(QStringLiteral("StepAPI")).trimmed() == u"1";
+        break;
+    case OdbcFamily::FreeTDS:
+        open.streams = true;
+        break;
+    case OdbcFamily::Other:
+        break;
+    }
+    // DSN and Driver first: a driver reading DSN= loads the data source's
+    // settings over whatever came before it.
+    QStringList leading, parts;
+    for (const auto &[key, value] : odbc.pairs()) {
+        const bool names = key.compare(u"DSN", Qt::CaseInsensitive) == 0 || key.compare(u"FILEDSN", Qt::CaseInsensitive) == 0 ||
+                           key.compare(u"Driver", Qt::CaseInsensitive) == 0;
+        (names ? leading : parts).append(key + u'=' + odbcValue(value));
+    }
+    parts = leading + parts;
+    open.odbcString = parts.join(u';');
+    return openOdbcSession(open);
+}

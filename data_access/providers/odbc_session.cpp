@@ -1,0 +1,105 @@
+#include "data_access/providers/odbc_session.h"
+#include "data_access/providers/sqlserver.h"
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <odbcinst.h>
+
+namespace {
+
+// ODBC's SQL types for exact decimals.
+constexpr int kSqlNumeric = 2;
+constexpr int kSqlDecimal = 3;
+
+QString profileString(const QString &section, const char *key, const char *file)
+{
+    char buffer[1024] = {};
+    const QByteArray s = section.toUtf8();
+    const int n = SQLGetPrivateProfileString(s.constData(), key, "", buffer, sizeof buffer, file);
+    return n > 0 ? QString::fromUtf8(buffer, qstrnlen(buffer, sizeof buffer)) : QString();
+}
+
+// A driver as written after Driver=: a path, or a name registered in odbcinst.ini.
+QString driverLibraryOf(QString driver)
+{
+    driver = driver.trimmed();
+    if (driver.startsWith(u'{') && driver.endsWith(u'}'))
+        driver = driver.mid(1, driver.size() - 2);
+    if (driver.contains(u'/'))
+        return driver;
+    return profileString(driver, "Driver", "odbcinst.ini");
+}
+
+class OdbcSession : public QtSession {
+public:
+    using QtSession::QtSession;
+protected:
+    void adjustColumn(ColumnInfo &column, const QSqlField &field) const override
+    {
+        // Qt's ODBC driver leaves junk after the NUL that ends the name.
+        const qsizetype nul = column.tableName.indexOf(QChar(u'\0'));
+        if (nul >= 0)
+            column.tableName.truncate(nul);
+        column.isDecimal = field.typeID() == kSqlNumeric || field.typeID() == kSqlDecimal;
+    }
+};
+
+QuoteStyle quotingOf(OdbcFamily family, const QSqlDatabase &db)
+{
+    if (family == OdbcFamily::FreeTDS)
+        return QuoteStyle::Brackets;
+    const QString probe = db.driver()->escapeIdentifier(QStringLiteral("x"), QSqlDriver::TableName);
+    return probe.startsWith(u'[') ? QuoteStyle::Brackets
+           : probe.startsWith(u'`') ? QuoteStyle::Backtick
+                                    : QuoteStyle::Double;
+}
+
+} // namespace
+
+QString odbcDriverLibrary(const ConnectionString &odbc)
+{
+    if (odbc.contains(QStringLiteral("Driver")))
+        return driverLibraryOf(odbc.value(QStringLiteral("Driver")));
+    const QString dsn = odbc.value(QStringLiteral("DSN"));
+    if (dsn.isEmpty())
+        return {};
+    return driverLibraryOf(profileString(dsn, "Driver", "odbc.ini"));
+}
+
+OdbcFamily odbcFamily(const QString &driverLibrary)
+{
+    const QString file = QFileInfo(driverLibrary).fileName().toLower();
+    if (file.contains(u"psqlodbc"))
+        return OdbcFamily::PostgreSQL;
+    if (file.contains(u"sqlite3odbc") || file.contains(u"sqliteodbc"))
+        return OdbcFamily::SQLite;
+    if (file.contains(u"tdsodbc"))
+        return OdbcFamily::FreeTDS;
+    return OdbcFamily::Other;
+}
+
+std::unique_ptr<Session> openOdbcSession(const OdbcOpen &open)
+{
+    const bool readOnly = open.mode == cmRead;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), uniqueConnectionName(open.source));
+    // Qt's driver takes a string without "DRIVER=" or "SERVER=" in it for a
+    // DSN name and puts "DSN=" in front itself.
+    QString name = open.odbcString;
+    if (!name.contains(u"DRIVER=", Qt::CaseInsensitive) && !name.contains(u"SERVER=", Qt::CaseInsensitive) &&
+        name.startsWith(u"DSN=", Qt::CaseInsensitive))
+        name = name.mid(4);
+    db.setDatabaseName(name);
+    QStringList options{QStringLiteral("SQL_ATTR_ODBC_VERSION=SQL_OV_ODBC3"), QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=5")};
+    // Only a hint to most drivers; the engines that can enforce it do below.
+    if (readOnly)
+        options.append(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY"));
+    db.setConnectOptions(options.join(u';'));
+    openOrThrow(db, open.source, open.secret);
+    SessionSetup setup{Engine::Odbc, open.source, open.given, readOnly, open.mode,
+                       quotingOf(open.family, db), open.streams, open.secret};
+    auto session = std::make_unique<OdbcSession>(db, setup);
+    db = QSqlDatabase();
+    if (readOnly && open.family == OdbcFamily::SQLite)
+        session->execOwn(QStringLiteral("PRAGMA query_only=1"));
+    return session;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Sessions over Qt's ODBC driver, shared by MSDASQL and the SQL Server provider.
+#include "data_access/providers/qt_session.h"
+
+// The engines behind ODBC drivers that need handling of their own.
+enum class OdbcFamily { Other, PostgreSQL, SQLite, FreeTDS };
+
+// The driver library an ODBC string names (Driver= a name or a path, or a
+// DSN), as registered with the driver manager; empty when unknown.
+QString odbcDriverLibrary(const ConnectionString &odbc);
+OdbcFamily odbcFamily(const QString &driverLibrary);
+
+struct OdbcOpen {
+    QString source;           // for error sources
+    QString odbcString;       // what the driver manager gets
+    QString given;            // the connection string as the user wrote it
+    TConnectMode mode = cmUnknown;
+    OdbcFamily family = OdbcFamily::Other;
+    bool streams = false;
+    QString secret;
+};
+
+std::unique_ptr<Session> openOdbcSession(const OdbcOpen &open);

@@ -1,0 +1,22 @@
+#pragma once
+// The providers behind openSession, one per engine.
+#include "data_access/connection_string.h"
+#include "data_access/providers/session.h"
+
+struct OpenRequest {
+    QString given;          // the connection string as written
+    ConnectionString pairs; // and as read
+    TConnectMode mode = cmUnknown;
+    std::optional<LoginCredentials> login;
+
+    bool readOnly() const { return mode == cmRead; }
+    // The login dialog's answer wins over the string's User ID / Password.
+    QString user() const;
+    QString password() const;
+};
+
+std::unique_ptr<Session> openEmbedded(const OpenRequest &request, const QString &instance);
+std::unique_ptr<Session> openSqliteFile(const OpenRequest &request);
+std::unique_ptr<Session> openPostgreSql(const OpenRequest &request);
+std::unique_ptr<Session> openOdbc(const OpenRequest &request);
+std::unique_ptr<Session> openSqlServer(const OpenRequest &request);

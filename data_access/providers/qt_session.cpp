@@ -1,0 +1,185 @@
+#include "data_access/providers/qt_session.h"
+#include <QSqlDriver>
+#include <atomic>
+
+namespace {
+
+// Splits at dots outside of [..], ".." and `..`; the parts keep their quotes.
+QStringList splitQualified(const QString &name)
+{
+    QStringList parts;
+    QString current;
+    QChar closing;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (!closing.isNull()) {
+            current.append(c);
+            if (c == closing) {
+                if (i + 1 < name.size() && name[i + 1] == closing) {
+                    current.append(name[++i]);
+                    continue;
+                }
+                closing = QChar();
+            }
+            continue;
+        }
+        if (c == u'.') {
+            parts.append(current);
+            current.clear();
+            continue;
+        }
+        if (c == u'[')
+            closing = u']';
+        else if (c == u'"' || c == u'`')
+            closing = c;
+        current.append(c);
+    }
+    parts.append(current);
+    return parts;
+}
+
+// The identifier inside its quotes, doubled closing quotes undone; a part
+// that is not wholly quoted is returned as written.
+QString unquoted(const QString &part)
+{
+    const QString p = part.trimmed();
+    if (p.size() < 2)
+        return part;
+    QChar open = p.front(), close;
+    if (open == u'[')
+        close = u']';
+    else if (open == u'"' || open == u'`')
+        close = open;
+    else
+        return part;
+    if (p.back() != close)
+        return part;
+    QString inner = p.mid(1, p.size() - 2);
+    // The quotes must enclose the whole part: no single closing quote inside.
+    QString out;
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        if (inner[i] == close) {
+            if (i + 1 < inner.size() && inner[i + 1] == close) {
+                out.append(close);
+                ++i;
+                continue;
+            }
+            return part;
+        }
+        out.append(inner[i]);
+    }
+    return out;
+}
+
+} // namespace
+
+QString quoteIdentifier(const QString &part, QuoteStyle style)
+{
+    QString s = part;
+    if (style == QuoteStyle::Brackets)
+        return u'[' + s.replace(u']', QStringLiteral("]]")) + u']';
+    if (style == QuoteStyle::Backtick)
+        return u'`' + s.replace(u'`', QStringLiteral("``")) + u'`';
+    return u'"' + s.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QString quoteQualifiedName(const QString &name, QuoteStyle style)
+{
+    QStringList out;
+    for (const QString &part : splitQualified(name)) {
+        // An empty middle part is the default schema of CATALOG..TABLE.
+        out.append(part.isEmpty() ? QString() : quoteIdentifier(unquoted(part), style));
+    }
+    return out.join(u'.');
+}
+
+EOleException sqlFailure(const QSqlError &error, const QString &source, const QString &secret)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("Unspecified error");
+    if (!secret.isEmpty())
+        text.replace(secret, QStringLiteral("****"));
+    return EOleException(text, source, error.nativeErrorCode());
+}
+
+QString uniqueConnectionName(const QString &provider)
+{
+    static std::atomic<quint64> counter{0};
+    return QStringLiteral("vettrel-%1-%2").arg(provider).arg(++counter);
+}
+
+QString reportedConnectionString(const QString &given)
+{
+    const ConnectionString cs = ConnectionString::parse(given);
+    if (connectionStringFlag(cs.value(QStringLiteral("Persist Security Info")), false))
+        return given;
+    return connectionStringWithoutPassword(given);
+}
+
+void openOrThrow(QSqlDatabase &db, const QString &source, const QString &secret)
+{
+    if (db.open())
+        return;
+    const EOleException failure = sqlFailure(db.lastError(), source, secret);
+    const QString name = db.connectionName();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+    throw failure;
+}
+
+QtSession::QtSession(QSqlDatabase db, SessionSetup setup)
+    : db_(std::move(db)), name_(db_.connectionName()), setup_(std::move(setup)),
+      reported_(reportedConnectionString(setup_.connectionString))
+{
+}
+
+QtSession::~QtSession() { close(); }
+
+QSqlDatabase QtSession::database() const
+{
+    if (!db_.isValid())
+        throw EOleException(QStringLiteral("Operation is not allowed when the object is closed."), setup_.provider);
+    return db_;
+}
+
+QString QtSession::quoteTableName(const QString &name) const { return quoteQualifiedName(name, setup_.quoting); }
+
+QSqlQuery QtSession::newQuery(bool exactDecimals, bool forwardOnly) const
+{
+    QSqlQuery q(database());
+    q.setNumericalPrecisionPolicy(exactDecimals ? QSql::HighPrecision : QSql::LowPrecisionDouble);
+    q.setForwardOnly(forwardOnly);
+    return q;
+}
+
+void QtSession::close()
+{
+    if (!db_.isValid())
+        return;
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name_);
+}
+
+void QtSession::execOwn(const QString &sql) const
+{
+    QSqlQuery q(database());
+    if (!q.exec(sql))
+        fail(q.lastError());
+}
+
+void QtSession::fail(const QSqlError &error) const { throw sqlFailure(error, setup_.provider, setup_.secret); }
+
+QList<ColumnInfo> QtSession::columns(const QSqlQuery &query) const
+{
+    QList<ColumnInfo> out = Session::columns(query);
+    const QSqlRecord rec = query.record();
+    for (int i = 0; i < out.size() && i < rec.count(); ++i)
+        adjustColumn(out[i], rec.field(i));
+    return out;
+}
+
+void QtSession::adjustColumn(ColumnInfo &, const QSqlField &) const {}

@@ -1,0 +1,73 @@
+#pragma once
+// What every provider's session shares: a uniquely named Qt connection,
+// errors turned into EOleException without the password, quoting, queries.
+#include "data_access/connection_string.h"
+#include "data_access/errors.h"
+#include "data_access/providers/session.h"
+#include <QSqlError>
+#include <functional>
+
+// How an engine quotes one identifier.
+enum class QuoteStyle { Double, Brackets, Backtick };
+
+// Each part of a schema-qualified name quoted; a part already written in
+// [..] or ".." is taken as one part and quoted again in the engine's style.
+QString quoteQualifiedName(const QString &name, QuoteStyle style);
+QString quoteIdentifier(const QString &part, QuoteStyle style);
+
+// A Qt SQL failure as a provider refusal: the database's text (or the
+// driver's), with every occurrence of the secret masked.
+EOleException sqlFailure(const QSqlError &error, const QString &source, const QString &secret);
+
+// A connection name no other connection of the process uses.
+QString uniqueConnectionName(const QString &provider);
+
+// Whether a connection string asks to keep its password when read back.
+QString reportedConnectionString(const QString &given);
+
+struct SessionSetup {
+    Engine engine = Engine::SQLite;
+    QString provider;         // "SQLite", "PostgreSQL", ... for error sources
+    QString connectionString; // as given to openSession
+    bool readOnly = false;
+    TConnectMode mode = cmUnknown;
+    QuoteStyle quoting = QuoteStyle::Double;
+    bool streams = true;      // forward-only queries stream rows
+    QString secret;           // the password, masked out of every error
+};
+
+class QtSession : public Session {
+public:
+    // Takes an open database; the session owns it from now on.
+    QtSession(QSqlDatabase db, SessionSetup setup);
+    ~QtSession() override;
+
+    QSqlDatabase database() const override;
+    Engine engine() const override { return setup_.engine; }
+    bool isReadOnly() const override { return setup_.readOnly; }
+    TConnectMode mode() const override { return setup_.mode; }
+    QString connectionString() const override { return reported_; }
+    QString quoteTableName(const QString &name) const override;
+    QSqlQuery newQuery(bool exactDecimals, bool forwardOnly) const override;
+    bool streamsForwardOnly() const override { return setup_.streams; }
+    void close() override;
+    QList<ColumnInfo> columns(const QSqlQuery &query) const override;
+
+    // Runs a statement of the provider's own (a pragma, a setting); throws on failure.
+    void execOwn(const QString &sql) const;
+
+protected:
+    const SessionSetup &setup() const { return setup_; }
+    [[noreturn]] void fail(const QSqlError &error) const;
+    // What an engine adds to a column the Qt driver described.
+    virtual void adjustColumn(ColumnInfo &column, const QSqlField &field) const;
+
+private:
+    QSqlDatabase db_;
+    QString name_;
+    SessionSetup setup_;
+    QString reported_;
+};
+
+// Opens a prepared QSqlDatabase; on failure removes it and throws the driver's text.
+void openOrThrow(QSqlDatabase &db, const QString &source, const QString &secret);

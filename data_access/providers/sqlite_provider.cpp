@@ -1,0 +1,18 @@
+// Provider=SQLite: Data Source is a database file, created when missing as
+// SQLite does (":memory:" for a private in-memory database).
+#include "data_access/providers/providers.h"
+#include "data_access/providers/sqlite_session.h"
+
+std::unique_ptr<Session> openSqliteFile(const OpenRequest &request)
+{
+    const QString source = QStringLiteral("SQLite");
+    const QString path = request.pairs.value(QStringLiteral("Data Source"));
+    if (path.trimmed().isEmpty())
+        throw EOleException(QStringLiteral("Data Source names no database file."), source);
+    QSqlDatabase db = openSqliteFile(path, request.readOnly(), source);
+    SessionSetup setup{Engine::SQLite, source, request.given, request.readOnly(), request.mode,
+                       QuoteStyle::Double, true, request.password()};
+    auto session = std::make_unique<SqliteSession>(db, setup);
+    db = QSqlDatabase();
+    return session;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The few SQL Server statement forms the embedded engine runs in SQLite's
+// dialect. Everything else passes unchanged ([ident] quoting is SQLite's own).
+//  - SELECT cols INTO target FROM ...  ->  CREATE TABLE target AS SELECT cols FROM ...
+//  - CATALOG..TABLE and CATALOG.dbo.TABLE  ->  "CATALOG".TABLE, CATALOG attached
+//    by the caller ("main" when it is the connection's own catalog)
+//  - dbo.TABLE  ->  TABLE
+// Strings, comments and quoted names are never rewritten.
+#include <QString>
+#include <QStringList>
+
+struct DialectTranslation {
+    QString text;
+    QStringList catalogs; // other catalogs the text names, as written (unquoted)
+};
+
+DialectTranslation translateSqlServerText(const QString &text, const QString &ownCatalog);
