@@ -16,7 +16,7 @@ TComboBox::TComboBox(QWidget *parent) : QComboBox(parent), TControl(this)
     connect(this, &QComboBox::activated, this, [this](int index) {
         // Enter on a text that is no item reports the current index again
         // without changing it; only a text naming an item is a choice.
-        if (index >= 0 && itemText(index) == currentText())
+        if (index >= 0 && itemText(index).compare(currentText(), Qt::CaseInsensitive) == 0)
             fireFromQt(OnSelect, this);
     });
 }

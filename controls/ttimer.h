@@ -22,7 +22,7 @@ public:
 
 private:
     void update();
-    QTimer timer_;
+    QTimer timer_{this}; // a child, so tools can see its period
     bool enabled_ = true;
     int interval_ = 1000;
 };
