@@ -110,7 +110,8 @@ bool needsQuotes(const QString &v)
 {
     if (v.isEmpty())
         return false;
-    if (isBlank(v.front()) || isBlank(v.back()) || v.front() == u'"' || v.front() == u'\'')
+    // A leading '=' would read back as a doubled '=' in the key.
+    if (isBlank(v.front()) || isBlank(v.back()) || v.front() == u'"' || v.front() == u'\'' || v.front() == u'=')
         return true;
     return v.contains(u';');
 }

@@ -35,6 +35,7 @@ private slots:
             << QStringLiteral(";;a=1;; ;b=2;") << Pairs{{"a", "1"}, {"b", "2"}};
         QTest::newRow("empty value") << QStringLiteral("a=;b=\"\"") << Pairs{{"a", ""}, {"b", ""}};
         QTest::newRow("doubled = in a key") << QStringLiteral("a==b=c") << Pairs{{"a=b", "c"}};
+        QTest::newRow("value starting with =") << QStringLiteral("a= =b") << Pairs{{"a", "=b"}};
         QTest::newRow("empty text") << QString() << Pairs{};
     }
     void parses()

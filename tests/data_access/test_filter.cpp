@@ -2,6 +2,7 @@
 // with the rows it selects, every refused text with the message it gives.
 #include "data_access/errors.h"
 #include "data_access/filter/filter.h"
+#include "tests/data_access/test_filter_rows.h"
 
 #include <QtTest>
 
@@ -27,26 +28,6 @@ const QList<QVariantList> rows = {
      QVariant(), QDate(2024, 5, 1)},
     {qlonglong(5), "СИДОРОВ 50%", "Анна Сидорова", 7.0, -3, QDate(2024, 1, 1),
      QDateTime(QDate(2024, 1, 31), QTime(0, 0)), QTime(0, 0), false, QVariant(), "abc"},
-};
-
-class VariantRow : public FilterRow {
-public:
-    explicit VariantRow(const QVariantList &values) : values_(values) {}
-    QVariant value(int field) const override { return values_.at(field); }
-
-private:
-    const QVariantList &values_;
-};
-
-// The typed path fed the way a row store would: one cell at a time.
-class CellRow : public TypedFilterRow {
-public:
-    explicit CellRow(const QVariantList &values) : values_(values) {}
-    FilterCell cell(int field) const override { return filterCellOf(values_.at(field), scratch_); }
-
-private:
-    const QVariantList &values_;
-    mutable QString scratch_;
 };
 
 QString selectedIds(const Filter &filter, bool typed)

@@ -3,6 +3,7 @@
 // compiled filter gives the same answer on both row paths for every row.
 #include "data_access/errors.h"
 #include "data_access/filter/filter.h"
+#include "tests/data_access/test_filter_rows.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {
@@ -28,25 +29,6 @@ const QList<QVariantList> &rows()
     };
     return r;
 }
-
-class VariantRow : public FilterRow {
-public:
-    explicit VariantRow(const QVariantList &v) : v_(v) {}
-    QVariant value(int field) const override { return v_.at(field); }
-
-private:
-    const QVariantList &v_;
-};
-
-class CellRow : public TypedFilterRow {
-public:
-    explicit CellRow(const QVariantList &v) : v_(v) {}
-    FilterCell cell(int field) const override { return filterCellOf(v_.at(field), scratch_); }
-
-private:
-    const QVariantList &v_;
-    mutable QString scratch_;
-};
 
 } // namespace
 

@@ -17,6 +17,20 @@ inline QString fuzzText(const uint8_t *data, size_t size)
     return QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
 }
 
+// A text for a report: printable ASCII as it is, everything else as \uXXXX,
+// since the texts that break tend to hold NULs and lone surrogates.
+inline QByteArray escaped(const QString &text)
+{
+    QByteArray out;
+    for (QChar c : text) {
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7F && c != u'\\')
+            out += char(c.unicode());
+        else
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0')).toLatin1();
+    }
+    return out;
+}
+
 // A broken promise of the code under test: report and crash so libFuzzer keeps the input.
 #define FUZZ_CHECK(cond)                                                                 \
     do {                                                                                 \

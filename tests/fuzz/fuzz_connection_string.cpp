@@ -1,0 +1,34 @@
+// Connection strings: a text is refused with EOleException or read; what is
+// read writes back to a text that reads the same, and its password-free copy
+// reads too and holds no password.
+#include "data_access/connection_string.h"
+#include "data_access/errors.h"
+#include "tests/fuzz/fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString text = fuzzText(data, size);
+    ConnectionString cs;
+    try {
+        cs = ConnectionString::parse(text);
+    } catch (const EOleException &) {
+        return 0;
+    }
+    const QString written = cs.toString();
+    auto show = [&] { std::fprintf(stderr, "read:    %s\nwritten: %s\n", escaped(text).constData(), escaped(written).constData()); };
+    ConnectionString again;
+    try {
+        again = ConnectionString::parse(written);
+    } catch (const EOleException &e) {
+        show();
+        std::fprintf(stderr, "refused: %s\n", qUtf8Printable(e.message()));
+        FUZZ_CHECK(!"toString() wrote a text that parse() refuses");
+    }
+    if (again.pairs() != cs.pairs())
+        show();
+    FUZZ_CHECK(again.pairs() == cs.pairs());
+
+    const ConnectionString safe = ConnectionString::parse(connectionStringWithoutPassword(text));
+    FUZZ_CHECK(!safe.contains(QStringLiteral("Password")) && !safe.contains(QStringLiteral("PWD")));
+    return 0;
+}
