@@ -1,0 +1,219 @@
+// The window at run time: first show, placement, resizing, what it looks
+// like, the diagram picture, the icon and the templates button.
+#include "layout_table.h"
+#include "main_window/diagram_picture.h"
+#include "main_window/document_opener.h"
+#include "main_window/tform1.h"
+#include "resources/app_icon.h"
+
+#include <QDir>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+
+struct RecordingOpener : DocumentOpener {
+    QStringList opened;
+    RecordingOpener() { setDocumentOpener(this); }
+    ~RecordingOpener() override { setDocumentOpener(nullptr); }
+    void open(const QString &path) override { opened.append(path); }
+};
+
+bool near(QColor a, QColor b, int tolerance)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+           && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+} // namespace
+
+class TestWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void firstShowFocusesTheEditWithItsTextSelected()
+    {
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTRY_VERIFY(form.Ed_CS->hasFocus());
+        QCOMPARE(form.Ed_CS->selectedText(), form.Ed_CS->Text());
+        QVERIFY(form.Memo_SQL->isHidden() && form.DBGrid1->isHidden());
+    }
+
+    void desktopCentre_data()
+    {
+        QTest::addColumn<QRect>("desktop");
+        QTest::addColumn<QSize>("outer");
+        QTest::addColumn<QPoint>("position");
+        QTest::newRow("one screen") << QRect(0, 0, 1280, 800) << QSize(765, 335) << QPoint(1280 / 2 - 765 / 2, 800 / 2 - 335 / 2);
+        QTest::newRow("two screens") << QRect(0, 0, 3200, 1080) << QSize(765, 362) << QPoint(1600 - 382, 540 - 181);
+        QTest::newRow("screen left of the primary") << QRect(-1920, 0, 3840, 1080) << QSize(765, 362) << QPoint(-382, 359);
+        QTest::newRow("larger than the desktop") << QRect(10, 20, 700, 300) << QSize(765, 362) << QPoint(10, 20);
+    }
+    void desktopCentre()
+    {
+        QFETCH(QRect, desktop);
+        QFETCH(QSize, outer);
+        QFETCH(QPoint, position);
+        QCOMPARE(desktopCenterPosition(desktop, outer), position);
+    }
+
+    void firstShowIsCentredOnTheDesktop()
+    {
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QRect desktop = form.windowHandle()->screen()->virtualGeometry();
+        QCOMPARE(form.frameGeometry().topLeft(), desktopCenterPosition(desktop, form.frameGeometry().size()));
+    }
+
+    void resizeKeepsAnchoredDistances_data()
+    {
+        QTest::addColumn<QSize>("request");
+        QTest::newRow("larger") << QSize(1100, 700);
+        QTest::newRow("minimum") << QSize(10, 10);
+    }
+    void resizeKeepsAnchoredDistances()
+    {
+        QFETCH(QSize, request);
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QMargins frame = form.windowHandle()->frameMargins();
+        form.resize(request);
+        const QSize client = form.size();
+        if (request.width() < 765) // cannot get smaller than the outer minimum
+            QCOMPARE(client.grownBy(frame), QSize(765, 262));
+        else
+            QCOMPARE(client, request);
+
+        for (QWidget *work : {static_cast<QWidget *>(form.Memo_SQL), static_cast<QWidget *>(form.DBGrid1)}) {
+            QCOMPARE(work->geometry().topLeft(), QPoint(8, 162));
+            QCOMPARE(work->size(), client - QSize(15, 167));
+        }
+        QCOMPARE(form.Ed_CS->geometry(), QRect(8, 22, client.width() - 16, 21));
+        QCOMPARE(form.Label3->geometry(), QRect(client.width() - 11 - 330, 0, 330, 22));
+        QCOMPARE(form.But_Rec_CS->geometry(), QRect(client.width() - 30 - 135, client.height() - 35 - 19, 135, 19));
+        QCOMPARE(form.But_Rec->geometry(), QRect(client.width() - 30 - 135, client.height() - 14 - 19, 135, 19));
+        const QStringList moving{"Memo_SQL", "DBGrid1", "Ed_CS", "Label3", "But_Rec_CS", "But_Rec"};
+        for (const LayoutRow &r : kLayout)
+            if (!moving.contains(r.name))
+                QCOMPARE(form.findChild<QWidget *>(r.name)->geometry(), QRect(r.left, r.top, r.width, r.height));
+    }
+
+    void initialLookOfTheWindow()
+    {
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QImage shot = form.grab().toImage();
+        auto at = [&](int x, int y) { return shot.pixelColor(x, y); };
+        const QColor red(255, 0, 0), lime(0, 255, 0), yellow(255, 255, 0), purple(102, 0, 102);
+
+        // Lamps: the colour inside the bevel.
+        for (QPoint p : {QPoint(84, 68), QPoint(264, 68), QPoint(354, 68), QPoint(310, 111), QPoint(19, 43)})
+            QCOMPARE(at(p.x(), p.y()), red);
+        // Link lamps and the marker.
+        for (QPoint p : {QPoint(72, 61), QPoint(146, 61), QPoint(236, 61), QPoint(326, 61), QPoint(73, 43)})
+            QCOMPARE(at(p.x(), p.y()), lime);
+        // Script line under the table's column: a yellow core between its edges.
+        for (int y = 102; y <= 164; ++y)
+            QCOMPARE(at(332, y), yellow);
+        QVERIFY(at(331, 130) != yellow && at(333, 130) != yellow);
+        // Switch bar on the query's side: yellow throughout, bridging the gap to the stem.
+        for (int x = 258; x <= 287; ++x)
+            for (int y = 84; y <= 86; ++y)
+                QCOMPARE(at(x, y), yellow);
+        QVERIFY(at(294, 84) != yellow); // the gap on the table's side stays open
+        // The table panel on top, with one column of the connection panel's dark edge beside it.
+        QCOMPARE(at(550, 48), QColor(206, 255, 206));
+        QCOMPARE(at(749, 100).rgb(), clBtnShadow.toQColor().rgb());
+        // The hot spot hides the lamp's two leftmost columns.
+        QVERIFY(at(304, 111) != red && at(305, 111) != red);
+        QCOMPARE(at(304, 111), drawDiagramPicture().pixelColor(304 - 8, 111 - 40));
+        // The work area is empty: the window's own colour below the panels.
+        for (QPoint p : {QPoint(8, 170), QPoint(400, 250), QPoint(749, 329), QPoint(700, 300)})
+            QCOMPARE(at(p.x(), p.y()), purple);
+    }
+
+    void diagramPicture()
+    {
+        const QImage picture = drawDiagramPicture();
+        QCOMPARE(picture.size(), QSize(370, 123));
+        auto at = [&](int x, int y) { return picture.pixelColor(x, y); };
+        const QColor rose(192, 130, 128), blue(103, 120, 252), yellow(255, 250, 100), tile(235, 235, 238);
+        for (int x : {64, 65, 154, 155, 244, 245, 334, 335})
+            for (int y : {0, 7, 20})
+                QCOMPARE(at(x, y), rose);
+        for (QPoint p : {QPoint(101, 8), QPoint(318, 9), QPoint(200, 8), QPoint(101, 30), QPoint(102, 39), QPoint(68, 38),
+                         QPoint(85, 39), QPoint(137, 15), QPoint(228, 20), QPoint(318, 12)})
+            QCOMPARE(at(p.x(), p.y()), blue);
+        for (QPoint p : {QPoint(249, 44), QPoint(271, 45), QPoint(290, 44), QPoint(310, 45), QPoint(280, 44), QPoint(282, 64)})
+            QCOMPARE(at(p.x(), p.y()), yellow);
+        // The two gaps beside the stem.
+        for (int x : {272, 279, 283, 289})
+            QVERIFY(at(x, 44) != yellow);
+        // Tiles over the lines, with their light top-left edge.
+        for (QPoint p : {QPoint(43, 46), QPoint(133, 45), QPoint(223, 45), QPoint(313, 45), QPoint(270, 89)})
+            QCOMPARE(at(p.x(), p.y()), tile);
+        QCOMPARE(at(64, 21), QColor(Qt::white));
+        // Captions: black ink inside their boxes, none just above or below.
+        const struct { QRect box; } captions[] = {{QRect(QPoint(14, 51), QPoint(92, 60))}, {QRect(QPoint(112, 51), QPoint(185, 59))},
+                                                  {QRect(QPoint(212, 52), QPoint(265, 61))}, {QRect(QPoint(304, 51), QPoint(352, 59))},
+                                                  {QRect(QPoint(256, 96), QPoint(309, 103))}};
+        for (const auto &c : captions) {
+            int ink = 0, stray = 0;
+            for (int x = c.box.left(); x <= c.box.right(); ++x) {
+                for (int y = c.box.top(); y <= c.box.bottom(); ++y)
+                    ink += at(x, y).lightness() < 60;
+                stray += at(x, c.box.top() - 2).lightness() < 60 || at(x, c.box.bottom() + 2).lightness() < 60;
+            }
+            QVERIFY(ink > 40);
+            QCOMPARE(stray, 0);
+        }
+        // The shading: corners as given, light peach in the middle.
+        QVERIFY(near(at(0, 0), QColor(227, 190, 171), 6));
+        QVERIFY(near(at(369, 0), QColor(215, 160, 130), 6));
+        QVERIFY(near(at(0, 122), QColor(240, 205, 186), 6));
+        QVERIFY(near(at(369, 122), QColor(191, 127, 92), 6));
+        QVERIFY(near(at(185, 70), QColor(250, 215, 196), 6));
+    }
+
+    void applicationIcon()
+    {
+        const QImage icon = drawApplicationIcon();
+        QCOMPARE(icon.size(), QSize(32, 32));
+        QVERIFY(icon.hasAlphaChannel());
+        QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
+        int white = 0, blue = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const QColor c = icon.pixelColor(x, y);
+                white += c.alpha() == 255 && c.lightness() > 230;
+                blue += c.alpha() == 255 && c.blue() > c.red() + 60;
+            }
+        QVERIFY(white > 10);
+        QVERIFY(blue > 300);
+    }
+
+    void templatesButtonOpensTheDocumentInTheCurrentFolder()
+    {
+        RecordingOpener opener;
+        QTemporaryDir folder;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QString edit = form.Ed_CS->Text();
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QDir::setCurrent(before);
+        QCOMPARE(opener.opened, QStringList{QDir(folder.path()).absoluteFilePath("Shablon_query.doc")});
+        QCOMPARE(form.Ed_CS->Text(), edit);
+    }
+};
+
+QTEST_MAIN(TestWindow)
+#include "test_window.moc"
