@@ -1,0 +1,85 @@
+#include "data_access/ado_command.h"
+#include "data_access/ado_connection.h"
+#include "data_access/errors.h"
+
+TADOCommand::TADOCommand(QObject *parent) : QObject(parent), commandText_(QStringLiteral("select * from Nalog")) {}
+
+TADOCommand::~TADOCommand()
+{
+    dropPrivateSession();
+}
+
+void TADOCommand::watch(TADOConnection *connection)
+{
+    QObject::disconnect(linkWatch_);
+    if (connection)
+        linkWatch_ = QObject::connect(connection, &TADOConnection::aboutToDisconnect, this, [this] { runner_.reset(); });
+}
+
+void TADOCommand::setConnection(TADOConnection *connection)
+{
+    if (!link_.setConnection(connection))
+        return;
+    dropPrivateSession();
+    watch(connection);
+}
+
+void TADOCommand::setConnectionString(const QString &text)
+{
+    if (!link_.setOwnString(text))
+        return;
+    watch(nullptr);
+    dropPrivateSession();
+}
+
+void TADOCommand::setCommandText(const QString &text)
+{
+    if (text != commandText_)
+        runner_.reset();
+    commandText_ = text;
+}
+
+void TADOCommand::setPrepared(bool on)
+{
+    prepared_ = on;
+    if (!on)
+        runner_.reset();
+}
+
+void TADOCommand::dropPrivateSession()
+{
+    runner_.reset();
+    if (private_)
+        private_->close();
+    private_.reset();
+}
+
+int TADOCommand::Execute()
+{
+    TADOConnection *shared = link_.isLinked() ? link_.connection() : nullptr;
+    struct AfterRun {
+        TADOConnection *shared;
+        ~AfterRun()
+        {
+            if (shared)
+                shared->checkAutoDisconnect();
+        }
+    } afterRun{shared};
+
+    Session *session = nullptr;
+    if (shared) {
+        session = &shared->requireSession();
+    } else if (link_.hasOwnString()) {
+        if (!private_)
+            private_ = openSession(link_.ownString(), cmUnknown, std::nullopt);
+        session = private_.get();
+    } else {
+        throw EDatabaseError(QStringLiteral("Missing Connection or ConnectionString"));
+    }
+    if (commandText_.isEmpty())
+        throw EDatabaseError(QStringLiteral("%1: Missing CommandText property").arg(Name()));
+    const auto q = runner_.run(*session, commandText_, parameters_, {paramCheck_, prepared_, true, false}, Name());
+    const int affected = q->isSelect() ? -1 : q->numRowsAffected();
+    q->finish();
+    return affected;
+}

@@ -1,0 +1,135 @@
+#include "data_access/ado_connection.h"
+#include "data_access/connection_string.h"
+#include "data_access/custom_ado_dataset.h"
+#include "data_access/default_connection_string.h"
+#include "data_access/errors.h"
+#include "data_access/login_prompt.h"
+
+namespace {
+// The value of one key, for the properties that mirror a key; an unreadable
+// string has none (the provider reports it at connect).
+QString keyValue(const QString &connectionString, const QString &key)
+{
+    try {
+        return ConnectionString::parse(connectionString).value(key);
+    } catch (const EOleException &) {
+        return {};
+    }
+}
+
+[[noreturn]] void refuseWhileOpen()
+{
+    throw EOleException(QStringLiteral("Operation is not allowed when the object is open."));
+}
+}
+
+TADOConnection::TADOConnection(QObject *parent)
+    : QObject(parent), connectionString_(defaultConnectionString()), connectWith_(connectionString_)
+{
+}
+
+TADOConnection::~TADOConnection()
+{
+    disconnect();
+    for (TCustomADODataSet *d : std::as_const(dataSets_))
+        d->connectionDestroyed(this);
+}
+
+QString TADOConnection::Provider() const
+{
+    return keyValue(connectionString_, QStringLiteral("Provider"));
+}
+
+void TADOConnection::setConnectionString(const QString &text)
+{
+    if (text == ConnectionString())
+        return;
+    if (Connected())
+        refuseWhileOpen();
+    connectionString_ = text;
+    connectWith_ = text;
+}
+
+void TADOConnection::setMode(TConnectMode mode)
+{
+    if (mode == mode_)
+        return;
+    if (Connected())
+        refuseWhileOpen();
+    mode_ = mode;
+}
+
+void TADOConnection::setConnected(bool on)
+{
+    if (on == Connected())
+        return;
+    if (on)
+        connect();
+    else
+        disconnect();
+}
+
+void TADOConnection::connect()
+{
+    std::optional<LoginCredentials> login;
+    if (loginPrompt_) {
+        LoginPrompter *prompter = loginPrompter();
+        if (prompter)
+            login = prompter->ask(Name(), keyValue(connectWith_, QStringLiteral("User ID")));
+        if (!login)
+            throw EOleException(QStringLiteral("Вход в базу данных отменён."), Name());
+    }
+    // The reported string may have lost its password; connecting again
+    // (after the auto-disconnect, say) uses the text as written.
+    session_ = openSession(connectWith_, mode_, login);
+    connectionString_ = session_->connectionString();
+    emit connectedChanged(true);
+}
+
+void TADOConnection::disconnect()
+{
+    if (!session_ || disconnecting_)
+        return;
+    disconnecting_ = true;
+    emit aboutToDisconnect();
+    session_->close();
+    session_.reset();
+    disconnecting_ = false;
+    emit connectedChanged(false);
+}
+
+Session &TADOConnection::requireSession()
+{
+    if (!session_)
+        connect();
+    return *session_;
+}
+
+void TADOConnection::setKeepConnection(bool on)
+{
+    if (on == keepConnection_)
+        return;
+    keepConnection_ = on;
+    checkAutoDisconnect();
+}
+
+void TADOConnection::attachDataSet(TCustomADODataSet *dataSet)
+{
+    if (!dataSets_.contains(dataSet))
+        dataSets_.append(dataSet);
+}
+
+void TADOConnection::detachDataSet(TCustomADODataSet *dataSet)
+{
+    dataSets_.removeAll(dataSet);
+}
+
+void TADOConnection::checkAutoDisconnect()
+{
+    if (keepConnection_ || !session_ || disconnecting_)
+        return;
+    for (const TCustomADODataSet *d : std::as_const(dataSets_))
+        if (d->Active() && d->runsOn(this))
+            return;
+    disconnect();
+}

@@ -1,0 +1,66 @@
+#include "data_access/ado_query.h"
+#include "data_access/column_origin.h"
+
+TADOQuery::TADOQuery(QObject *parent)
+    : TCustomADODataSet(parent), sql_{QStringLiteral("Select * From GLSGrafic"), QString()}
+{
+    setCursorType(ctKeyset);
+}
+
+QString TADOQuery::SQLText() const
+{
+    QString text;
+    for (const QString &line : sql_)
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+void TADOQuery::setSQL(const QStringList &lines)
+{
+    Close();
+    runner_.reset();
+    sql_ = lines;
+}
+
+void TADOQuery::setSQLText(const QString &text)
+{
+    // Line breaks are CR LF, LF or CR; a break at the end ends the last line.
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n')
+            continue;
+        lines << text.mid(start, i - start);
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines << text.mid(start);
+    setSQL(lines);
+}
+
+int TADOQuery::ExecSQL()
+{
+    return execute(SQLText());
+}
+
+bool TADOQuery::baseTable(const Session &session, const QList<ColumnOrigin> &origins, QString &plain, QString &sql,
+                          QString &why) const
+{
+    QString table;
+    for (const ColumnOrigin &o : origins) {
+        if (o.table.isEmpty() || (!table.isEmpty() && o.table != table)) {
+            why = QStringLiteral("строки этого запроса нельзя изменять: его поля взяты не из одной таблицы");
+            return false;
+        }
+        table = o.table;
+    }
+    if (table.isEmpty()) {
+        why = QStringLiteral("строки этого запроса нельзя изменять: в нём нет полей таблицы");
+        return false;
+    }
+    plain = table;
+    sql = session.quoteTableName(table);
+    return true;
+}

@@ -1,0 +1,47 @@
+#include "data_access/ado_table.h"
+#include "data_access/default_connection_string.h"
+
+TADOTable::TADOTable(QObject *parent) : TCustomADODataSet(parent)
+{
+    setConnectionString(defaultConnectionString());
+    setCursorType(ctStatic);
+    paramCheck_ = false; // a table name has no parameters
+}
+
+void TADOTable::setTableName(const QString &name)
+{
+    if (name == tableName_)
+        return;
+    if (Active())
+        refuseWhileOpen();
+    runner_.reset();
+    tableName_ = name;
+}
+
+void TADOTable::setTableDirect(bool on)
+{
+    if (on == tableDirect_)
+        return;
+    if (Active())
+        refuseWhileOpen();
+    runner_.reset();
+    tableDirect_ = on;
+}
+
+QString TADOTable::sqlName(const Session &session) const
+{
+    return tableDirect_ ? tableName_ : session.quoteTableName(tableName_);
+}
+
+QString TADOTable::openText(const Session &session) const
+{
+    return QStringLiteral("SELECT * FROM ") + sqlName(session);
+}
+
+bool TADOTable::baseTable(const Session &session, const QList<ColumnOrigin> &, QString &plain, QString &sql,
+                          QString &) const
+{
+    plain = tableName_;
+    sql = sqlName(session);
+    return true;
+}

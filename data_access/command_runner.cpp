@@ -1,0 +1,66 @@
+#include "data_access/command_runner.h"
+#include "data_access/decimal.h"
+#include "data_access/errors.h"
+#include "data_access/param_scanner.h"
+#include <QSqlError>
+
+QString driverText(const QSqlError &error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    return text;
+}
+
+QStringList CommandRunner::parameterNames(const QString &text, bool paramCheck) const
+{
+    return paramCheck ? scanParameters(text) : QStringList();
+}
+
+std::shared_ptr<QSqlQuery> CommandRunner::run(Session &session, const QString &text, const QMap<QString, QVariant> &values,
+                             const Options &options, const QString &name)
+{
+    const QStringList names = parameterNames(text, options.paramCheck);
+    QStringList missing;
+    for (const QString &n : names)
+        if (!values.contains(n))
+            missing << n;
+    if (!missing.isEmpty())
+        throw EDatabaseError(QStringLiteral("%1: Не заданы значения параметров: %2").arg(name, missing.join(u", ")));
+
+    auto fail = [&](const QSqlQuery &q) {
+        throw EOleException(driverText(q.lastError()), name, q.lastError().nativeErrorCode());
+    };
+    const bool samePrepared = options.prepared && preparedOn_ == &session && preparedText_ == text
+        && preparedOptions_.forwardOnly == options.forwardOnly
+        && preparedOptions_.exactDecimals == options.exactDecimals
+        && preparedOptions_.paramCheck == options.paramCheck;
+    std::shared_ptr<QSqlQuery> query;
+    if (samePrepared) {
+        query = prepared_;
+    } else {
+        reset();
+        query = std::make_shared<QSqlQuery>(session.newQuery(options.exactDecimals, options.forwardOnly));
+        if ((options.prepared || !names.isEmpty()) && !query->prepare(text))
+            fail(*query);
+    }
+    QSqlQuery &q = *query;
+    if (options.prepared || !names.isEmpty()) {
+        for (const QString &n : names) {
+            const QVariant &v = values.value(n);
+            // Exact decimals travel as their text so no digit is lost.
+            q.bindValue(u':' + n, v.typeId() == qMetaTypeId<Decimal>() ? QVariant(v.value<Decimal>().toString()) : v);
+        }
+        if (!q.exec())
+            fail(q);
+    } else if (!q.exec(text)) {
+        fail(q);
+    }
+    if (options.prepared && !samePrepared) {
+        prepared_ = query;
+        preparedOn_ = &session;
+        preparedText_ = text;
+        preparedOptions_ = options;
+    }
+    return query;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Runs one text on a session the way a command does: named parameters when
+// ParamCheck is on, and a prepared statement kept while Prepared is on.
+#include "data_access/providers/session.h"
+#include <QMap>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+class CommandRunner {
+public:
+    struct Options {
+        bool paramCheck = true;
+        bool prepared = false;
+        bool forwardOnly = true;
+        bool exactDecimals = false;
+    };
+
+    // The parameter names found in the text (empty while ParamCheck is off).
+    QStringList parameterNames(const QString &text, bool paramCheck) const;
+
+    // Executes the text; refusals of the database are EOleException, missing
+    // parameter values an EDatabaseError naming them, `name` in front.
+    // The query is shared with the prepared-statement cache while Prepared is on.
+    std::shared_ptr<QSqlQuery> run(Session &session, const QString &text, const QMap<QString, QVariant> &values,
+                  const Options &options, const QString &name);
+
+    // Forgets the prepared statement (text or session changed, session closing).
+    void reset() { prepared_.reset(); preparedOn_ = nullptr; }
+
+private:
+    std::shared_ptr<QSqlQuery> prepared_;
+    const Session *preparedOn_ = nullptr;
+    QString preparedText_;
+    Options preparedOptions_;
+};
+
+// The database's own description of a failed query.
+QString driverText(const QSqlError &error);

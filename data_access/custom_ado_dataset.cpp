@@ -1,0 +1,750 @@
+#include "data_access/custom_ado_dataset.h"
+#include "data_access/ado_connection.h"
+#include "data_access/decimal.h"
+#include "data_access/errors.h"
+#include "data_access/row_writer.h"
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace {
+TFieldType typeOfField(int metaTypeId)
+{
+    switch (metaTypeId) {
+    case QMetaType::Bool: return ftBoolean;
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
+        return ftInteger;
+    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Long: case QMetaType::ULong:
+        return ftLargeint;
+    case QMetaType::Double: case QMetaType::Float: return ftFloat;
+    case QMetaType::QDate: return ftDate;
+    case QMetaType::QTime: return ftTime;
+    case QMetaType::QDateTime: return ftDateTime;
+    case QMetaType::QByteArray: return ftBlob;
+    default: return ftWideString;
+    }
+}
+
+FieldKind kindOf(TFieldType t)
+{
+    switch (t) {
+    case ftInteger: case ftLargeint: return FieldKind::Integer;
+    case ftFloat: return FieldKind::Real;
+    case ftBCD: return FieldKind::Decimal;
+    case ftBoolean: return FieldKind::Boolean;
+    case ftDate: return FieldKind::Date;
+    case ftTime: return FieldKind::Time;
+    case ftDateTime: return FieldKind::DateTime;
+    case ftBlob: return FieldKind::Blob;
+    case ftWideString: return FieldKind::Text;
+    default: return FieldKind::Other;
+    }
+}
+
+// Whether a column holds exact decimals, and their declared scale (-1: any).
+bool isDecimalColumn(const QSqlField &f, const ColumnOrigin &o, Engine engine, int &scale)
+{
+    scale = -1;
+    switch (engine) {
+    case Engine::PostgreSQL:
+        if (f.typeID() != 1700) // numeric
+            return false;
+        break;
+    case Engine::Odbc:
+        if (f.typeID() != 2 && f.typeID() != 3) // SQL_NUMERIC, SQL_DECIMAL
+            return false;
+        break;
+    case Engine::SQLite: {
+        static const QRegularExpression decl(QStringLiteral(R"(^\s*(DECIMAL|NUMERIC)\s*(\(\s*\d+\s*(,\s*(\d+)\s*)?\))?)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        const auto m = decl.match(o.declType);
+        if (!m.hasMatch())
+            return false;
+        scale = m.captured(4).isEmpty() ? (m.captured(2).isEmpty() ? -1 : 0) : m.captured(4).toInt();
+        return true;
+    }
+    }
+    scale = f.precision() >= 0 && f.length() > 0 ? f.precision() : -1;
+    return true;
+}
+
+std::optional<Decimal> toDecimal(const QVariant &v, int scale)
+{
+    std::optional<Decimal> d;
+    switch (v.typeId()) {
+    case QMetaType::Double: case QMetaType::Float:
+        d = Decimal::fromString(QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest));
+        break;
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt:
+        d = Decimal(v.toLongLong(), 0);
+        break;
+    default:
+        if (v.typeId() == qMetaTypeId<Decimal>())
+            d = v.value<Decimal>();
+        else
+            d = Decimal::fromString(v.toString());
+    }
+    if (d && scale >= 0 && d->scale() != scale)
+        if (auto r = d->rescaled(scale))
+            d = r;
+    return d;
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b;
+}
+}
+
+// A stored row as the filter reads it; `held_` keeps the last cell's text alive.
+class TCustomADODataSet::FilterRowView : public TypedFilterRow {
+public:
+    FilterRowView(const RowStore &store, int row) : store_(store), row_(row) {}
+    FilterCell cell(int field) const override
+    {
+        held_ = store_.value(row_, field);
+        if (held_.typeId() == qMetaTypeId<Decimal>() && !held_.isNull())
+            held_ = held_.value<Decimal>().toString();
+        return filterCellOf(held_, scratch_);
+    }
+
+private:
+    const RowStore &store_;
+    int row_;
+    mutable QVariant held_;
+    mutable QString scratch_;
+};
+
+TCustomADODataSet::TCustomADODataSet(QObject *parent) : QObject(parent)
+{
+    Decimal::registerMetaType();
+}
+
+TCustomADODataSet::~TCustomADODataSet()
+{
+    TADOConnection *c = openedOn_;
+    release();
+    if (c)
+        c->detachDataSet(this);
+}
+
+void TCustomADODataSet::refuseWhileOpen() const
+{
+    throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an open dataset").arg(Name()));
+}
+
+void TCustomADODataSet::requireActive() const
+{
+    if (!Active())
+        throw EDatabaseError(QStringLiteral("%1: Набор данных закрыт").arg(Name()));
+}
+
+// ---- link
+
+void TCustomADODataSet::setConnection(TADOConnection *connection)
+{
+    if (!link_.setConnection(connection))
+        return;
+    QObject::disconnect(linkWatch_);
+    runner_.reset();
+    if (connection)
+        linkWatch_ = QObject::connect(connection, &TADOConnection::aboutToDisconnect, this, [this] { runner_.reset(); });
+}
+
+void TCustomADODataSet::setConnectionString(const QString &text)
+{
+    if (text == link_.ownString())
+        return;
+    if (Active())
+        refuseWhileOpen();
+    QObject::disconnect(linkWatch_);
+    runner_.reset();
+    link_.setOwnString(text);
+}
+
+void TCustomADODataSet::connectionDestroyed(TADOConnection *connection)
+{
+    if (openedOn_ == connection)
+        close();
+}
+
+bool TCustomADODataSet::runsOn(const TADOConnection *connection) const
+{
+    return Active() && openedOn_ == connection;
+}
+
+void TCustomADODataSet::setPrepared(bool on)
+{
+    prepared_ = on;
+    if (!on)
+        runner_.reset();
+}
+
+void TCustomADODataSet::setCursorLocation(TCursorLocation location)
+{
+    if (location == cursorLocation_)
+        return;
+    if (Active())
+        refuseWhileOpen();
+    cursorLocation_ = location;
+}
+
+// ---- open and close
+
+void TCustomADODataSet::setActive(bool on)
+{
+    if (on == Active())
+        return;
+    if (on)
+        open();
+    else
+        close();
+}
+
+void TCustomADODataSet::open()
+{
+    TADOConnection *shared = link_.isLinked() ? link_.connection() : nullptr;
+    try {
+        if (shared) {
+            session_ = &shared->requireSession();
+            openedOn_ = shared;
+            shared->attachDataSet(this);
+            openWatch_ = QObject::connect(shared, &TADOConnection::aboutToDisconnect, this, [this] {
+                runner_.reset();
+                close();
+            });
+        } else if (link_.hasOwnString()) {
+            private_ = openSession(link_.ownString(), cmUnknown, std::nullopt);
+            session_ = private_.get();
+        } else {
+            throw EDatabaseError(QStringLiteral("Missing Connection or ConnectionString"));
+        }
+        if (textIsEmpty())
+            throw EDatabaseError(QStringLiteral("%1: Missing %2 property").arg(Name(), textPropertyName()));
+        cursor_ = runner_.run(*session_, openText(*session_), parameters_, {paramCheck_, prepared_, true, enableBCD_},
+                              Name());
+        if (!cursor_->isSelect())
+            throw EDatabaseError(QStringLiteral("%1: CommandText does not return a result set").arg(Name()));
+        buildColumns(*cursor_);
+        filter_ = filtered_ ? compileFilter(filterText_) : ::Filter();
+        exhausted_ = false;
+        fetchRows(cursorLocation_ == clUseServer ? PageSize : -1);
+    } catch (...) {
+        release();
+        if (shared)
+            shared->checkAutoDisconnect();
+        throw;
+    }
+    try {
+        ensureRow(0); // a filtered server cursor may need more than one page for its first row
+    } catch (...) {
+        release();
+        if (shared)
+            shared->checkAutoDisconnect();
+        throw;
+    }
+    setState(dsBrowse);
+    emit activeChanged(true);
+    emit fieldsChanged();
+    moveTo(visible_.empty() ? -1 : 0, true, visible_.empty());
+}
+
+void TCustomADODataSet::release()
+{
+    editValues_.clear();
+    originalValues_.clear();
+    if (cursor_)
+        cursor_->finish();
+    cursor_.reset();
+    if (private_) {
+        runner_.reset();
+        private_->close();
+        private_.reset();
+    }
+    QObject::disconnect(openWatch_);
+    if (openedOn_)
+        openedOn_->detachDataSet(this);
+    openedOn_ = nullptr;
+    session_ = nullptr;
+    store_.clear();
+    origins_.clear();
+    scale_.clear();
+    visible_.clear();
+    deleted_.clear();
+    fields_.clear();
+    filter_ = ::Filter();
+    exhausted_ = true;
+    current_ = -1;
+    bof_ = eof_ = true;
+}
+
+void TCustomADODataSet::close()
+{
+    if (!Active())
+        return;
+    TADOConnection *shared = openedOn_;
+    release();
+    setState(dsInactive);
+    emit activeChanged(false);
+    emit fieldsChanged();
+    emit currentRowChanged(-1);
+    if (shared)
+        shared->checkAutoDisconnect();
+}
+
+int TCustomADODataSet::execute(const QString &text)
+{
+    TADOConnection *shared = link_.isLinked() ? link_.connection() : nullptr;
+    struct AfterRun {
+        TADOConnection *shared;
+        ~AfterRun()
+        {
+            if (shared)
+                shared->checkAutoDisconnect();
+        }
+    } afterRun{shared};
+
+    Session *session = nullptr;
+    std::unique_ptr<Session> once;
+    if (shared) {
+        session = &shared->requireSession();
+    } else if (link_.hasOwnString()) {
+        if (private_) {
+            session = private_.get();
+        } else {
+            once = openSession(link_.ownString(), cmUnknown, std::nullopt);
+            session = once.get();
+        }
+    } else {
+        throw EDatabaseError(QStringLiteral("Missing Connection or ConnectionString"));
+    }
+    if (textIsEmpty())
+        throw EDatabaseError(QStringLiteral("%1: Missing %2 property").arg(Name(), textPropertyName()));
+    // A statement prepared on a session closed right after cannot be kept.
+    CommandRunner onceRunner;
+    CommandRunner &runner = once ? onceRunner : runner_;
+    auto q = runner.run(*session, text, parameters_, {paramCheck_, prepared_ && !once, true, false}, Name());
+    const int affected = q->numRowsAffected();
+    q->finish();
+    q.reset();
+    onceRunner.reset();
+    if (once)
+        once->close();
+    return affected;
+}
+
+void TCustomADODataSet::buildColumns(const QSqlQuery &query)
+{
+    const Engine engine = session_->engine();
+    origins_ = columnOrigins(query, engine);
+    const QSqlRecord rec = query.record();
+    QList<ColumnSpec> specs;
+    scale_.assign(std::size_t(rec.count()), -1);
+    for (int i = 0; i < rec.count(); ++i) {
+        const QSqlField f = rec.field(i);
+        ColumnSpec s{f.name(), typeOfField(f.metaType().id()), false};
+        int scale = -1;
+        if (isDecimalColumn(f, origins_[i], engine, scale)) {
+            s.type = enableBCD_ ? ftBCD : ftFloat;
+            scale_[std::size_t(i)] = scale;
+        } else if (engine == Engine::SQLite && origins_[i].declType.isEmpty()) {
+            s.type = ftWideString; // an expression: SQLite declares no type
+            s.typeFromData = true;
+        }
+        specs.append(s);
+        fields_.push_back(std::make_unique<TField>(this, i));
+    }
+    store_.reset(specs);
+}
+
+// ---- fetching
+
+void TCustomADODataSet::appendCell(int column, const QVariant &value)
+{
+    if (store_.columnType(column) == ftBCD && !value.isNull()) {
+        if (auto d = toDecimal(value, scale_[std::size_t(column)])) {
+            store_.append(column, QVariant::fromValue(*d));
+            return;
+        }
+    }
+    store_.append(column, value);
+}
+
+void TCustomADODataSet::fetchRows(qsizetype limit)
+{
+    if (exhausted_)
+        return;
+    const int before = int(visible_.size());
+    const int columns = store_.columnCount();
+    for (qsizetype n = 0; limit < 0 || n < limit; ++n) {
+        if (!cursor_->next()) {
+            const QSqlError error = cursor_->lastError();
+            streamDone();
+            if (error.isValid())
+                throw EOleException(driverText(error), Name(), error.nativeErrorCode());
+            break;
+        }
+        for (int c = 0; c < columns; ++c)
+            appendCell(c, cursor_->value(c));
+        store_.endRow();
+        rowArrived(store_.rowCount() - 1);
+    }
+    if (Active() && int(visible_.size()) > before)
+        emit rowsFetched(before, int(visible_.size()) - 1);
+}
+
+void TCustomADODataSet::streamDone()
+{
+    exhausted_ = true;
+    if (cursor_)
+        cursor_->finish();
+    cursor_.reset();
+}
+
+void TCustomADODataSet::rowArrived(int storeRow)
+{
+    deleted_.push_back(false);
+    if (filter_.isEmpty() || filter_.matchesTyped(FilterRowView(store_, storeRow)))
+        visible_.push_back(storeRow);
+}
+
+void TCustomADODataSet::ensureRow(int row)
+{
+    while (int(visible_.size()) <= row && !exhausted_)
+        fetchRows(PageSize);
+}
+
+// ---- filter
+
+::Filter TCustomADODataSet::compileFilter(const QString &text) const
+{
+    if (text.isEmpty())
+        return {};
+    QList<FilterField> fields;
+    for (int i = 0; i < store_.columnCount(); ++i)
+        fields.append({store_.columnName(i), kindOf(store_.columnType(i))});
+    return ::Filter::compile(text, fields);
+}
+
+void TCustomADODataSet::applyFilter(const ::Filter &filter)
+{
+    filter_ = filter;
+    visible_.clear();
+    for (int r = 0; r < store_.rowCount(); ++r)
+        if (!deleted_[std::size_t(r)] && (filter_.isEmpty() || filter_.matchesTyped(FilterRowView(store_, r))))
+            visible_.push_back(r);
+    emit rowsReloaded();
+    ensureRow(0);
+    moveTo(visible_.empty() ? -1 : 0, true, visible_.empty());
+}
+
+void TCustomADODataSet::setFilter(const QString &text)
+{
+    if (text == filterText_)
+        return;
+    if (Active() && filtered_) {
+        checkBrowseMode();
+        const ::Filter f = compileFilter(text);
+        filterText_ = text;
+        applyFilter(f);
+        return;
+    }
+    filterText_ = text;
+}
+
+void TCustomADODataSet::setFiltered(bool on)
+{
+    if (on == filtered_)
+        return;
+    if (Active()) {
+        checkBrowseMode();
+        const ::Filter f = on ? compileFilter(filterText_) : ::Filter();
+        filtered_ = on;
+        applyFilter(f);
+        return;
+    }
+    filtered_ = on;
+}
+
+// ---- current row
+
+void TCustomADODataSet::moveTo(int row, bool bof, bool eof)
+{
+    const bool moved = row != current_;
+    current_ = row;
+    bof_ = bof;
+    eof_ = eof;
+    if (moved)
+        emit currentRowChanged(current_);
+}
+
+void TCustomADODataSet::First()
+{
+    requireActive();
+    checkBrowseMode();
+    ensureRow(0);
+    moveTo(visible_.empty() ? -1 : 0, true, visible_.empty());
+}
+
+void TCustomADODataSet::Next()
+{
+    requireActive();
+    checkBrowseMode();
+    ensureRow(current_ + 1);
+    if (current_ + 1 < int(visible_.size()))
+        moveTo(current_ + 1, false, false);
+    else
+        eof_ = true;
+}
+
+void TCustomADODataSet::Prior()
+{
+    requireActive();
+    checkBrowseMode();
+    if (current_ > 0)
+        moveTo(current_ - 1, false, false);
+    else
+        bof_ = true;
+}
+
+void TCustomADODataSet::Last()
+{
+    requireActive();
+    checkBrowseMode();
+    fetchAll();
+    moveTo(int(visible_.size()) - 1, visible_.empty(), true);
+}
+
+int TCustomADODataSet::MoveBy(int distance)
+{
+    requireActive();
+    checkBrowseMode();
+    if (visible_.empty()) {
+        bof_ = eof_ = true;
+        return 0;
+    }
+    if (distance > 0) {
+        ensureRow(current_ + distance);
+        const int target = std::min(current_ + distance, int(visible_.size()) - 1);
+        const int moved = target - current_;
+        moveTo(target, false, moved < distance);
+        return moved;
+    }
+    const int target = std::max(current_ + distance, 0);
+    const int moved = target - current_;
+    moveTo(target, moved > distance, false);
+    return moved;
+}
+
+void TCustomADODataSet::setRecNo(int recNo)
+{
+    requireActive();
+    checkBrowseMode();
+    ensureRow(recNo - 1);
+    if (recNo >= 1 && recNo <= int(visible_.size()))
+        moveTo(recNo - 1, false, false);
+}
+
+int TCustomADODataSet::RecordCount() const
+{
+    return exhausted_ ? int(visible_.size()) : -1;
+}
+
+QVariant TCustomADODataSet::rowValue(int row, int field) const
+{
+    if ((state_ == dsEdit && row == current_) && field < editValues_.size())
+        return editValues_[field];
+    return store_.value(visible_[std::size_t(row)], field);
+}
+
+// ---- fields
+
+TField &TCustomADODataSet::Fields(int index) const
+{
+    if (index < 0 || index >= FieldCount())
+        throw EDatabaseError(QStringLiteral("%1: Нет поля с номером %2").arg(Name()).arg(index));
+    return *fields_[std::size_t(index)];
+}
+
+TField *TCustomADODataSet::FindField(const QString &name) const
+{
+    for (int i = 0; i < store_.columnCount(); ++i)
+        if (store_.columnName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return fields_[std::size_t(i)].get();
+    return nullptr;
+}
+
+TField &TCustomADODataSet::FieldByName(const QString &name) const
+{
+    if (TField *f = FindField(name))
+        return *f;
+    throw EDatabaseError(QStringLiteral("%1: Поле «%2» не найдено").arg(Name(), name));
+}
+
+QVariant TCustomADODataSet::fieldValue(int field) const
+{
+    if (state_ == dsEdit || state_ == dsInsert)
+        return editValues_[field];
+    if (current_ < 0)
+        return QVariant();
+    return store_.value(visible_[std::size_t(current_)], field);
+}
+
+void TCustomADODataSet::setFieldValue(int field, const QVariant &value)
+{
+    if (state_ != dsEdit && state_ != dsInsert)
+        throw EDatabaseError(QStringLiteral("%1: Набор данных не в режиме правки или вставки").arg(Name()));
+    editValues_[field] = value;
+}
+
+// ---- editing
+
+void TCustomADODataSet::setState(TDataSetState state)
+{
+    if (state == state_)
+        return;
+    state_ = state;
+    emit stateChanged(state_);
+}
+
+void TCustomADODataSet::checkBrowseMode()
+{
+    if (state_ == dsEdit || state_ == dsInsert)
+        Post();
+}
+
+RowWriter TCustomADODataSet::writer()
+{
+    freeConnectionForWrite();
+    if (session_->engine() == Engine::PostgreSQL)
+        resolvePostgreSqlOrigins(*session_, origins_);
+    QString plain, sql, why;
+    if (!baseTable(*session_, origins_, plain, sql, why))
+        throw EDatabaseError(QStringLiteral("%1: %2").arg(Name(), why));
+    QStringList columns;
+    for (int i = 0; i < store_.columnCount(); ++i)
+        columns << (origins_[i].column.isEmpty() ? store_.columnName(i) : origins_[i].column);
+    return RowWriter(*session_, plain, sql, columns, Name());
+}
+
+void TCustomADODataSet::freeConnectionForWrite()
+{
+    // A half-read streamed result holds the connection on every engine but
+    // SQLite; it is read to the end before another statement goes out.
+    if (!exhausted_ && session_->engine() != Engine::SQLite)
+        fetchAll();
+}
+
+void TCustomADODataSet::Edit()
+{
+    requireActive();
+    if (state_ == dsEdit || state_ == dsInsert)
+        return;
+    if (visible_.empty()) {
+        Insert();
+        return;
+    }
+    writer(); // refuses rows that cannot be written before any editing starts
+    originalValues_.clear();
+    for (int i = 0; i < store_.columnCount(); ++i)
+        originalValues_.append(store_.value(visible_[std::size_t(current_)], i));
+    editValues_ = originalValues_;
+    setState(dsEdit);
+}
+
+void TCustomADODataSet::Insert()
+{
+    requireActive();
+    checkBrowseMode();
+    writer();
+    editValues_ = QList<QVariant>(store_.columnCount());
+    originalValues_.clear();
+    insertAt_ = std::max(current_, 0);
+    setState(dsInsert);
+}
+
+void TCustomADODataSet::Append()
+{
+    Insert();
+    insertAt_ = -1;
+}
+
+void TCustomADODataSet::Cancel()
+{
+    if (state_ != dsEdit && state_ != dsInsert)
+        return;
+    editValues_.clear();
+    originalValues_.clear();
+    setState(dsBrowse);
+    if (current_ >= 0)
+        emit rowChanged(current_);
+}
+
+void TCustomADODataSet::Post()
+{
+    if (state_ != dsEdit && state_ != dsInsert)
+        return;
+    RowWriter w = writer();
+    if (state_ == dsEdit) {
+        QList<int> changed;
+        for (int i = 0; i < editValues_.size(); ++i)
+            if (!sameValue(editValues_[i], originalValues_[i]))
+                changed << i;
+        if (!changed.isEmpty()) {
+            if (w.update(changed, editValues_, originalValues_) == 0)
+                refuseLostRow(Name());
+            const int storeRow = visible_[std::size_t(current_)];
+            for (int i : changed)
+                store_.setValue(storeRow, i, editValues_[i]);
+        }
+        editValues_.clear();
+        originalValues_.clear();
+        setState(dsBrowse);
+        emit rowChanged(current_);
+        return;
+    }
+    w.insert(editValues_);
+    const int storeRow = store_.appendEmptyRow();
+    for (int i = 0; i < editValues_.size(); ++i)
+        store_.setValue(storeRow, i, editValues_[i]);
+    deleted_.push_back(false);
+    const int at = insertAt_ < 0 || insertAt_ > int(visible_.size()) ? int(visible_.size()) : insertAt_;
+    visible_.insert(visible_.begin() + at, storeRow);
+    editValues_.clear();
+    setState(dsBrowse);
+    emit rowInserted(at);
+    current_ = -1;
+    moveTo(at, false, false);
+}
+
+void TCustomADODataSet::Delete()
+{
+    requireActive();
+    if (state_ == dsInsert) {
+        Cancel();
+        return;
+    }
+    Cancel();
+    if (visible_.empty())
+        throw EDatabaseError(QStringLiteral("%1: Набор данных пуст").arg(Name()));
+    RowWriter w = writer();
+    const int storeRow = visible_[std::size_t(current_)];
+    QList<QVariant> original;
+    for (int i = 0; i < store_.columnCount(); ++i)
+        original.append(store_.value(storeRow, i));
+    if (w.remove(original) == 0)
+        refuseLostRow(Name());
+    deleted_[std::size_t(storeRow)] = true;
+    const int at = current_;
+    visible_.erase(visible_.begin() + at);
+    emit rowRemoved(at);
+    ensureRow(at);
+    current_ = -1;
+    const int next = std::min(at, int(visible_.size()) - 1);
+    moveTo(next, visible_.empty(), visible_.empty());
+}

@@ -1,0 +1,200 @@
+#pragma once
+// What the query and the table share: the link, the open and close, the
+// rows (all fetched at open for a client cursor, page by page for a server
+// cursor), the current row, the filter and editing.
+#include "data_access/column_origin.h"
+#include "data_access/command_runner.h"
+#include "data_access/component_link.h"
+#include "data_access/enums.h"
+#include "data_access/filter/filter.h"
+#include "data_access/row_store.h"
+#include "data_access/t_field.h"
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSqlQuery>
+#include <memory>
+#include <vector>
+
+class TADOConnection;
+
+enum TDataSetState { dsInactive = 0, dsBrowse, dsEdit, dsInsert };
+
+class TCustomADODataSet : public QObject {
+    Q_OBJECT
+public:
+    // Rows fetched at a time by a server cursor.
+    static constexpr int PageSize = 256;
+
+    explicit TCustomADODataSet(QObject *parent = nullptr);
+    ~TCustomADODataSet() override;
+
+    QString Name() const { return objectName(); }
+    void setName(const QString &name) { setObjectName(name); }
+
+    // Link (linking is accepted while open; a new own string is not).
+    TADOConnection *Connection() const { return link_.connection(); }
+    void setConnection(TADOConnection *connection);
+    QString ConnectionString() const { return link_.ownString(); }
+    void setConnectionString(const QString &text);
+
+    bool ParamCheck() const { return paramCheck_; }
+    void setParamCheck(bool on) { paramCheck_ = on; }
+    bool Prepared() const { return prepared_; }
+    void setPrepared(bool on);
+
+    bool Active() const { return state_ != dsInactive; }
+    void setActive(bool on);
+    void Open() { setActive(true); }
+    void Close() { setActive(false); }
+    TDataSetState State() const { return state_; }
+
+    TCursorLocation CursorLocation() const { return cursorLocation_; }
+    void setCursorLocation(TCursorLocation location);
+    TCursorType CursorType() const { return cursorType_; }
+    void setCursorType(TCursorType type) { cursorType_ = type; }
+    bool AutoCalcFields() const { return autoCalcFields_; }
+    void setAutoCalcFields(bool on) { autoCalcFields_ = on; }
+    bool EnableBCD() const { return enableBCD_; }
+    void setEnableBCD(bool on) { enableBCD_ = on; }
+
+    QString Filter() const { return filterText_; }
+    void setFilter(const QString &text);
+    bool Filtered() const { return filtered_; }
+    void setFiltered(bool on);
+
+    // Parameter values for the text's :name parameters.
+    void setParameter(const QString &name, const QVariant &value) { parameters_.insert(name, value); }
+    void clearParameters() { parameters_.clear(); }
+
+    // The current row.
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    int MoveBy(int distance);
+    bool Bof() const { return bof_; }
+    bool Eof() const { return eof_; }
+    bool IsEmpty() const { return visible_.empty(); }
+    // 1-based; -1 when there is no current row.
+    int RecNo() const { return current_ >= 0 ? current_ + 1 : -1; }
+    void setRecNo(int recNo);
+    // Visible rows; -1 while a server cursor has not reached the end.
+    int RecordCount() const;
+
+    // Fields of the open dataset.
+    int FieldCount() const { return int(fields_.size()); }
+    TField &Fields(int index) const;
+    TField *FindField(const QString &name) const;
+    TField &FieldByName(const QString &name) const;
+
+    // For a grid model: rows fetched so far that pass the filter, read by
+    // index without moving the current row.
+    int fetchedRowCount() const { return int(visible_.size()); }
+    bool canFetchMore() const { return Active() && !exhausted_; }
+    void fetchMore() { fetchRows(PageSize); }
+    QVariant rowValue(int row, int field) const;
+    int currentRow() const { return current_; }
+
+    // Editing the current row.
+    void Edit();
+    void Insert();
+    void Append();
+    void Post();
+    void Cancel();
+    void Delete();
+
+    // Whether the dataset is open on `connection`'s session now.
+    bool runsOn(const TADOConnection *connection) const;
+    // Bytes held by the rows, for the benchmarks.
+    std::size_t rowStoreBytes() const { return store_.bytesUsed(); }
+
+signals:
+    void activeChanged(bool active);
+    void stateChanged(TDataSetState state);
+    void currentRowChanged(int row);
+    void fieldsChanged();                 // the field set (at open and close)
+    void rowsReloaded();                  // the visible rows were rebuilt (filter)
+    void rowsFetched(int first, int last); // a server cursor's page came in
+    void rowChanged(int row);
+    void rowInserted(int row);
+    void rowRemoved(int row);
+
+protected:
+    // The property that holds the text, for "Missing %s property".
+    virtual QString textPropertyName() const = 0;
+    virtual bool textIsEmpty() const = 0;
+    // The text that opens the dataset on this session.
+    virtual QString openText(const Session &session) const = 0;
+    // The table that edits go to, unquoted and as SQL; empty when the rows
+    // cannot be written, with the reason in `why`.
+    virtual bool baseTable(const Session &session, const QList<ColumnOrigin> &origins, QString &plain,
+                           QString &sql, QString &why) const = 0;
+    [[noreturn]] void refuseWhileOpen() const;
+    // Runs the text as a command (the query's ExecSQL): rows affected.
+    int execute(const QString &text);
+
+private:
+    friend class TField;
+    friend class TADOConnection;
+    class FilterRowView;
+
+    void open();
+    void close();
+    void release();
+    void buildColumns(const QSqlQuery &query);
+    void fetchRows(qsizetype limit);
+    void fetchAll() { fetchRows(-1); }
+    void rowArrived(int storeRow);
+    void applyFilter(const ::Filter &filter);
+    ::Filter compileFilter(const QString &text) const;
+    void moveTo(int row, bool bof, bool eof);
+    void checkBrowseMode();
+    void requireActive() const;
+    class RowWriter writer();
+    void freeConnectionForWrite();
+    void ensureRow(int row);
+    void appendCell(int column, const QVariant &value);
+    void streamDone();
+    void connectionDestroyed(TADOConnection *connection);
+    QVariant fieldValue(int field) const;
+    void setFieldValue(int field, const QVariant &value);
+    void setState(TDataSetState state);
+
+    ComponentLink link_;
+    TCursorLocation cursorLocation_ = clUseClient;
+    TCursorType cursorType_ = ctUnspecified;
+    bool autoCalcFields_ = true;
+    bool enableBCD_ = true;
+    bool filtered_ = false;
+    QString filterText_;
+    QMap<QString, QVariant> parameters_;
+
+protected:
+    bool paramCheck_ = true;
+    bool prepared_ = false;
+    CommandRunner runner_;
+
+private:
+    TDataSetState state_ = dsInactive;
+    Session *session_ = nullptr;
+    std::unique_ptr<Session> private_;
+    QPointer<TADOConnection> openedOn_;
+    QMetaObject::Connection linkWatch_, openWatch_;
+    std::shared_ptr<QSqlQuery> cursor_;
+    bool exhausted_ = true;
+
+    RowStore store_;
+    QList<ColumnOrigin> origins_;
+    std::vector<int> scale_;           // declared decimal scale per column, -1 when none
+    std::vector<int> visible_;         // store rows that pass the filter, in order
+    std::vector<bool> deleted_;
+    ::Filter filter_;
+    std::vector<std::unique_ptr<TField>> fields_;
+    int current_ = -1;
+    bool bof_ = true, eof_ = true;
+
+    QList<QVariant> editValues_;
+    QList<QVariant> originalValues_;
+    int insertAt_ = -1;
+};

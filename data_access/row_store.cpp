@@ -1,0 +1,277 @@
+#include "data_access/row_store.h"
+#include "data_access/decimal.h"
+#include <QDateTime>
+#include <QTimeZone>
+#include <bit>
+
+namespace {
+bool isWhole(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+TFieldType typeOfValue(const QVariant &v)
+{
+    const int id = v.typeId();
+    if (isWhole(id))
+        return ftLargeint;
+    switch (id) {
+    case QMetaType::Double: case QMetaType::Float: return ftFloat;
+    case QMetaType::Bool: return ftBoolean;
+    case QMetaType::QDate: return ftDate;
+    case QMetaType::QTime: return ftTime;
+    case QMetaType::QDateTime: return ftDateTime;
+    case QMetaType::QByteArray: return ftBlob;
+    default:
+        return id == qMetaTypeId<Decimal>() ? ftBCD : ftWideString;
+    }
+}
+
+// The text end offsets share the integer array of text columns.
+bool usesBytes(TFieldType t) { return t == ftWideString || t == ftBlob; }
+}
+
+void RowStore::reset(const QList<ColumnSpec> &columns)
+{
+    columns_.clear();
+    columns_.reserve(columns.size());
+    for (const ColumnSpec &s : columns) {
+        Column c;
+        c.name = s.name;
+        c.type = s.type;
+        c.typeFromData = s.typeFromData;
+        columns_.push_back(std::move(c));
+    }
+    rows_ = 0;
+}
+
+void RowStore::reserve(std::size_t rows)
+{
+    for (Column &c : columns_) {
+        c.nulls.reserve((rows + 63) / 64);
+        if (c.type == ftFloat)
+            c.doubles.reserve(rows);
+        else
+            c.ints.reserve(rows);
+    }
+}
+
+void RowStore::pushNullBit(Column &c, bool null)
+{
+    const std::size_t row = std::size_t(rows_);
+    if (row % 64 == 0)
+        c.nulls.push_back(0);
+    if (null)
+        c.nulls.back() |= std::uint64_t(1) << (row % 64);
+}
+
+// An empty slot keeps the arrays aligned with the row index.
+void RowStore::pushSlot(Column &c)
+{
+    if (c.type == ftFloat)
+        c.doubles.push_back(0);
+    else if (usesBytes(c.type))
+        c.ints.push(std::int64_t(c.bytes.size()));
+    else
+        c.ints.push(0);
+}
+
+void RowStore::appendNull(int column)
+{
+    Column &c = columns_[column];
+    pushNullBit(c, true);
+    pushSlot(c);
+}
+
+void RowStore::appendInt(int column, std::int64_t v)
+{
+    Column &c = columns_[column];
+    pushNullBit(c, false);
+    c.ints.push(v);
+}
+
+void RowStore::appendDouble(int column, double v)
+{
+    Column &c = columns_[column];
+    pushNullBit(c, false);
+    c.doubles.push_back(v);
+}
+
+void RowStore::appendText(int column, const char *utf8, std::size_t size)
+{
+    Column &c = columns_[column];
+    pushNullBit(c, false);
+    c.bytes.insert(c.bytes.end(), utf8, utf8 + size);
+    c.ints.push(std::int64_t(c.bytes.size()));
+}
+
+bool RowStore::fits(const Column &c, const QVariant &v)
+{
+    const int id = v.typeId();
+    switch (c.type) {
+    case ftInteger: case ftLargeint: return isWhole(id) || id == QMetaType::Bool;
+    case ftBoolean: return id == QMetaType::Bool || isWhole(id);
+    case ftFloat: return id == QMetaType::Double || id == QMetaType::Float || isWhole(id);
+    case ftBCD: {
+        if (id != qMetaTypeId<Decimal>())
+            return false;
+        const Decimal d = v.value<Decimal>();
+        return (c.decimalScale < 0 || d.scale() == c.decimalScale) && d.mantissa() >= INT64_MIN
+            && d.mantissa() <= INT64_MAX;
+    }
+    case ftDate: return id == QMetaType::QDate;
+    case ftTime: return id == QMetaType::QTime;
+    case ftDateTime:
+        return id == QMetaType::QDateTime
+            && (!c.seenValue || int(v.toDateTime().timeSpec()) == c.timeSpec);
+    case ftBlob: return id == QMetaType::QByteArray;
+    case ftWideString: return id == QMetaType::QString;
+    default: return false;
+    }
+}
+
+void RowStore::storeInSlot(Column &c, const QVariant &v)
+{
+    switch (c.type) {
+    case ftFloat: c.doubles.push_back(v.toDouble()); break;
+    case ftBCD: {
+        const Decimal d = v.value<Decimal>();
+        c.decimalScale = d.scale();
+        c.ints.push(std::int64_t(d.mantissa()));
+        break;
+    }
+    case ftDate: c.ints.push(v.toDate().toJulianDay()); break;
+    case ftTime: c.ints.push(v.toTime().msecsSinceStartOfDay()); break;
+    case ftDateTime: {
+        const QDateTime dt = v.toDateTime();
+        c.timeSpec = int(dt.timeSpec());
+        c.ints.push(dt.toMSecsSinceEpoch());
+        break;
+    }
+    case ftBlob: {
+        const QByteArray b = v.toByteArray();
+        c.bytes.insert(c.bytes.end(), b.begin(), b.end());
+        c.ints.push(std::int64_t(c.bytes.size()));
+        break;
+    }
+    case ftWideString: {
+        const QByteArray b = v.toString().toUtf8();
+        c.bytes.insert(c.bytes.end(), b.begin(), b.end());
+        c.ints.push(std::int64_t(c.bytes.size()));
+        break;
+    }
+    default: c.ints.push(v.toLongLong()); break;
+    }
+    c.seenValue = true;
+}
+
+void RowStore::append(int column, const QVariant &v)
+{
+    Column &c = columns_[column];
+    if (v.isNull()) {
+        pushNullBit(c, true);
+        pushSlot(c);
+        return;
+    }
+    if (!c.seenValue && c.typeFromData && v.typeId() != QMetaType::QString) {
+        // Only nulls so far, so their empty slots re-read in the new type.
+        const TFieldType t = typeOfValue(v);
+        if (t != ftWideString) {
+            c.type = t;
+            c.typeFromData = false;
+            c.ints = PackedInts();
+            c.doubles.clear();
+            c.bytes.clear();
+            for (int i = 0; i < rows_; ++i)
+                pushSlot(c);
+        }
+    }
+    pushNullBit(c, false);
+    if (fits(c, v)) {
+        storeInSlot(c, v);
+    } else {
+        pushSlot(c);
+        c.aside.insert(rows_, v);
+    }
+}
+
+int RowStore::appendEmptyRow()
+{
+    for (int i = 0; i < columnCount(); ++i)
+        appendNull(i);
+    endRow();
+    return rows_ - 1;
+}
+
+bool RowStore::isNull(int row, int column) const
+{
+    const Column &c = columns_[column];
+    if (auto it = c.aside.constFind(row); it != c.aside.cend())
+        return it->isNull();
+    return (c.nulls[std::size_t(row) / 64] >> (row % 64)) & 1;
+}
+
+QVariant RowStore::value(int row, int column) const
+{
+    const Column &c = columns_[column];
+    if (auto it = c.aside.constFind(row); it != c.aside.cend())
+        return *it;
+    const std::size_t r = std::size_t(row);
+    const bool null = (c.nulls[r / 64] >> (r % 64)) & 1;
+    switch (c.type) {
+    case ftFloat: return null ? QVariant(QMetaType::fromType<double>()) : QVariant(c.doubles[r]);
+    case ftWideString:
+    case ftBlob: {
+        if (null)
+            return QVariant(c.type == ftBlob ? QMetaType::fromType<QByteArray>() : QMetaType::fromType<QString>());
+        const std::int64_t end = c.ints.at(r), begin = r == 0 ? 0 : c.ints.at(r - 1);
+        const char *p = c.bytes.data() + begin;
+        if (c.type == ftBlob)
+            return QByteArray(p, qsizetype(end - begin));
+        return QString::fromUtf8(p, qsizetype(end - begin));
+    }
+    default: break;
+    }
+    const std::int64_t v = c.ints.at(r);
+    switch (c.type) {
+    case ftBoolean: return null ? QVariant(QMetaType::fromType<bool>()) : QVariant(v != 0);
+    case ftInteger:
+        if (null)
+            return QVariant(QMetaType::fromType<int>());
+        return v >= INT32_MIN && v <= INT32_MAX ? QVariant(int(v)) : QVariant(qlonglong(v));
+    case ftLargeint: return null ? QVariant(QMetaType::fromType<qlonglong>()) : QVariant(qlonglong(v));
+    case ftBCD:
+        return null ? QVariant(QMetaType::fromType<Decimal>())
+                    : QVariant::fromValue(Decimal(v, std::max(c.decimalScale, 0)));
+    case ftDate: return null ? QVariant(QMetaType::fromType<QDate>()) : QVariant(QDate::fromJulianDay(v));
+    case ftTime:
+        return null ? QVariant(QMetaType::fromType<QTime>()) : QVariant(QTime::fromMSecsSinceStartOfDay(int(v)));
+    case ftDateTime:
+        return null ? QVariant(QMetaType::fromType<QDateTime>())
+                    : QVariant(QDateTime::fromMSecsSinceEpoch(v, Qt::TimeSpec(c.timeSpec)));
+    default: return QVariant();
+    }
+}
+
+void RowStore::setValue(int row, int column, const QVariant &v)
+{
+    // Edits are few: they are kept aside rather than re-packing the buffers.
+    columns_[column].aside.insert(row, v);
+}
+
+std::size_t RowStore::bytesUsed() const
+{
+    std::size_t n = sizeof *this;
+    for (const Column &c : columns_) {
+        n += sizeof c + c.nulls.capacity() * 8 + c.ints.bytes() + c.doubles.capacity() * 8 + c.bytes.capacity();
+        n += std::size_t(c.aside.size()) * 64;
+    }
+    return n;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The rows a dataset has fetched, column by column: typed arrays, one byte
+// buffer per text column and a null bitmap, so a cell costs a few bytes and
+// no allocation of its own. Values of another type than their column's (a
+// loosely typed engine) and edited cells are kept aside per cell.
+#include "data_access/field_type.h"
+#include "data_access/packed_ints.h"
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QList>
+#include <vector>
+
+struct ColumnSpec {
+    QString name;
+    TFieldType type = ftWideString;
+    // Text columns whose type the engine does not declare take the type of
+    // their first non-null value.
+    bool typeFromData = false;
+};
+
+class RowStore {
+public:
+    void reset(const QList<ColumnSpec> &columns);
+    void clear() { reset({}); }
+    void reserve(std::size_t rows);
+
+    int columnCount() const { return int(columns_.size()); }
+    int rowCount() const { return rows_; }
+    const QString &columnName(int column) const { return columns_[column].name; }
+    TFieldType columnType(int column) const { return columns_[column].type; }
+
+    // Filling: one cell per column in order, then endRow().
+    void appendInt(int column, std::int64_t v);
+    void appendDouble(int column, double v);
+    void appendText(int column, const char *utf8, std::size_t size);
+    void appendNull(int column);
+    void append(int column, const QVariant &v);
+    void endRow() { ++rows_; }
+
+    // A row of nulls at the end; returns its index.
+    int appendEmptyRow();
+
+    QVariant value(int row, int column) const;
+    bool isNull(int row, int column) const;
+    void setValue(int row, int column, const QVariant &v);
+
+    // Bytes held by the store (capacity), for the benchmarks.
+    std::size_t bytesUsed() const;
+
+private:
+    struct Column {
+        QString name;
+        TFieldType type;
+        bool typeFromData;
+        bool seenValue = false;
+        int decimalScale = -1;
+        int timeSpec = 0;
+        std::vector<std::uint64_t> nulls;
+        PackedInts ints;            // whole numbers, booleans, days, milliseconds, decimal mantissas, text ends
+        std::vector<double> doubles;
+        std::vector<char> bytes;    // text (UTF-8) and blobs, one after the other
+        QHash<int, QVariant> aside; // cells whose value does not fit the column
+    };
+
+    void pushNullBit(Column &c, bool null);
+    void pushSlot(Column &c);
+    void setAside(Column &c, int row, const QVariant &v);
+    static bool fits(const Column &c, const QVariant &v);
+    void storeInSlot(Column &c, const QVariant &v);
+
+    std::vector<Column> columns_;
+    int rows_ = 0;
+};

@@ -1,0 +1,807 @@
+// The five data-access components against every engine of the suite.
+#include "data_access/ado_command.h"
+#include "data_access/ado_connection.h"
+#include "data_access/ado_query.h"
+#include "data_access/ado_table.h"
+#include "data_access/data_source.h"
+#include "data_access/decimal.h"
+#include "data_access/default_connection_string.h"
+#include "data_access/errors.h"
+#include "engine_fixture.h"
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+namespace {
+// The message of the failure `f` raises, checked to be of class E.
+template <class E, class F>
+QString thrown(F &&f)
+{
+    try {
+        f();
+    } catch (const E &e) {
+        return e.message();
+    } catch (const Exception &e) {
+        return QStringLiteral("<wrong class> ") + e.message();
+    }
+    return QStringLiteral("<nothing thrown>");
+}
+
+const QString OpenDataSet = QStringLiteral("Cannot perform this operation on an open dataset");
+const QString NotWhileOpen = QStringLiteral("Operation is not allowed when the object is open.");
+const QString LostRow =
+    QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read.");
+
+// The component set as the window configures it.
+struct Components {
+    TADOConnection connection;
+    TADOCommand command;
+    TADOQuery query;
+    TADOTable table;
+    TDataSource source;
+
+    Components()
+    {
+        connection.setName(QStringLiteral("ADOConnection1"));
+        command.setName(QStringLiteral("ADOCommand1"));
+        query.setName(QStringLiteral("ADOQuery1"));
+        table.setName(QStringLiteral("ADOTable1"));
+        source.setName(QStringLiteral("DataSource1"));
+        command.setConnection(&connection);
+        query.setConnection(&connection);
+        source.setDataSet(&table);
+    }
+    explicit Components(const EngineProfile &engine) : Components()
+    {
+        connection.setConnectionString(engine.connectionString);
+    }
+};
+
+// What a fresh query on the engine reads for one text.
+QVariant scalar(const EngineProfile &engine, const QString &sql)
+{
+    TADOQuery q;
+    q.setName(QStringLiteral("Probe"));
+    q.setConnectionString(engine.connectionString);
+    q.setSQLText(sql);
+    q.Open();
+    return q.IsEmpty() ? QVariant() : q.Fields(0).Value();
+}
+}
+
+class TestComponents : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void initialValues();
+    void linkRule();
+    void defaultsOpenOnTheEmbeddedEngine();
+
+    void ownChecks_data() { addEngineRows(); }
+    void ownChecks();
+    void openDataSetRefusals_data() { addEngineRows(); }
+    void openDataSetRefusals();
+    void navigation_data() { addEngineRows(); }
+    void navigation();
+    void cursorLocations_data() { addEngineRows(); }
+    void cursorLocations();
+    void filters_data() { addEngineRows(); }
+    void filters();
+    void enableBCD_data() { addEngineRows(); }
+    void enableBCD();
+    void parametersAndPrepared_data() { addEngineRows(); }
+    void parametersAndPrepared();
+    void readOnlyMode_data() { addEngineRows(); }
+    void readOnlyMode();
+    void loginPrompt_data() { addEngineRows(); }
+    void loginPrompt();
+    void keepConnectionOff_data() { addEngineRows(); }
+    void keepConnectionOff();
+    void passwordNeverShown_data() { addEngineRows(); }
+    void passwordNeverShown();
+    void editing_data() { addEngineRows(); }
+    void editing();
+    void refusedPosts_data() { addEngineRows(); }
+    void refusedPosts();
+    void dataSource_data() { addEngineRows(); }
+    void dataSource();
+    void statusReadsWhileServerStopped();
+
+private:
+    QTemporaryDir dir_;
+    ScriptedLoginPrompter prompter_;
+};
+
+void TestComponents::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    // The embedded instance keeps its catalogs here, not in the user's folder.
+    qputenv("XDG_DATA_HOME", (dir_.path() + QStringLiteral("/data")).toUtf8());
+    setLoginPrompter(&prompter_);
+}
+
+void TestComponents::cleanup()
+{
+    prompter_.answer.reset();
+    prompter_.askedFor.clear();
+}
+
+void TestComponents::initialValues()
+{
+    Components c;
+    const QString cs = QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
+                                      "Initial Catalog=WORK_SQL;Data Source=" VETTREL_SQLSERVER_HOST "\\SQLEXPRESS");
+    QCOMPARE(defaultConnectionString(), cs);
+    QCOMPARE(c.connection.ConnectionString(), cs);
+    QCOMPARE(c.connection.Provider(), QStringLiteral("SQLOLEDB.1"));
+    QVERIFY(!c.connection.Connected());
+    QVERIFY(!c.connection.LoginPrompt());
+    QVERIFY(c.connection.KeepConnection());
+    QCOMPARE(c.connection.CursorLocation(), clUseClient);
+    QCOMPARE(c.connection.Mode(), cmShareExclusive);
+
+    QCOMPARE(c.command.Connection(), &c.connection);
+    QCOMPARE(c.command.ConnectionString(), QString());
+    QCOMPARE(c.command.CommandText(), QStringLiteral("select * from Nalog"));
+    QVERIFY(c.command.ParamCheck());
+    QVERIFY(!c.command.Prepared());
+
+    QCOMPARE(c.query.Connection(), &c.connection);
+    QCOMPARE(c.query.SQL(), QStringList({QStringLiteral("Select * From GLSGrafic"), QString()}));
+    QCOMPARE(c.query.SQLText(), QStringLiteral("Select * From GLSGrafic\r\n\r\n"));
+    QCOMPARE(c.query.CursorType(), ctKeyset);
+
+    QCOMPARE(c.table.Connection(), nullptr);
+    QCOMPARE(c.table.ConnectionString(), cs);
+    QCOMPARE(c.table.TableName(), QStringLiteral("Fin_REESTR"));
+    QVERIFY(!c.table.TableDirect());
+    QCOMPARE(c.table.CursorType(), ctStatic);
+    for (TCustomADODataSet *d : {static_cast<TCustomADODataSet *>(&c.query), static_cast<TCustomADODataSet *>(&c.table)}) {
+        QVERIFY(!d->Active());
+        QCOMPARE(d->State(), dsInactive);
+        QCOMPARE(d->CursorLocation(), clUseClient);
+        QVERIFY(d->AutoCalcFields());
+        QVERIFY(d->EnableBCD());
+        QVERIFY(!d->Filtered());
+        QCOMPARE(d->Filter(), QString());
+    }
+    QVERIFY(c.query.ParamCheck());
+    QVERIFY(!c.query.Prepared());
+    QCOMPARE(c.source.DataSet(), &c.table);
+    QVERIFY(c.source.Enabled());
+    QVERIFY(c.source.AutoEdit());
+}
+
+void TestComponents::linkRule()
+{
+    Components c;
+    // The empty text on a linked component changes nothing.
+    c.command.setConnectionString(QString());
+    QCOMPARE(c.command.Connection(), &c.connection);
+    // Any other text makes it own string and drops the connection.
+    c.command.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=x"));
+    QCOMPARE(c.command.Connection(), nullptr);
+    QCOMPARE(c.command.ConnectionString(), QStringLiteral("Provider=SQLite;Data Source=x"));
+    // The empty text on an own-string component leaves it unlinked.
+    c.command.setConnectionString(QString());
+    QCOMPARE(c.command.Connection(), nullptr);
+    QCOMPARE(c.command.ConnectionString(), QString());
+    // Only assigning Connection links again, and empties the own string.
+    c.table.setConnection(&c.connection);
+    QCOMPARE(c.table.ConnectionString(), QString());
+    QCOMPARE(c.table.Connection(), &c.connection);
+    c.table.setConnection(nullptr);
+    QCOMPARE(c.table.Connection(), nullptr);
+    // Unlinked: opening and running fail before any text is looked at.
+    c.table.setTableName(QString());
+    QCOMPARE(thrown<EDatabaseError>([&] { c.table.Open(); }), QStringLiteral("Missing Connection or ConnectionString"));
+    QCOMPARE(thrown<EDatabaseError>([&] { c.command.Execute(); }), QStringLiteral("Missing Connection or ConnectionString"));
+    c.query.setConnection(nullptr);
+    QCOMPARE(thrown<EDatabaseError>([&] { c.query.ExecSQL(); }), QStringLiteral("Missing Connection or ConnectionString"));
+    QVERIFY(!c.table.Active());
+}
+
+void TestComponents::defaultsOpenOnTheEmbeddedEngine()
+{
+    Components c;
+    c.connection.Open();
+    QVERIFY(c.connection.Connected());
+    c.query.Open();
+    QVERIFY(c.query.Active());
+    QVERIFY(c.query.FieldCount() > 0);
+    c.table.Open(); // on its own private connection
+    QVERIFY(c.table.Active());
+    QVERIFY(c.table.RecordCount() > 0);
+    QCOMPARE(c.command.Execute(), -1); // the row set is released unread
+}
+
+void TestComponents::ownChecks()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    // An empty text opens the shared connection first, which stays open.
+    c.command.setCommandText(QString());
+    QCOMPARE(thrown<EDatabaseError>([&] { c.command.Execute(); }), QStringLiteral("ADOCommand1: Missing CommandText property"));
+    QVERIFY(c.connection.Connected());
+    c.query.setSQLText(QString());
+    QCOMPARE(thrown<EDatabaseError>([&] { c.query.Open(); }), QStringLiteral("ADOQuery1: Missing SQL property"));
+    QCOMPARE(thrown<EDatabaseError>([&] { c.query.ExecSQL(); }), QStringLiteral("ADOQuery1: Missing SQL property"));
+    c.table.setConnectionString(db.connectionString);
+    c.table.setTableName(QString());
+    QCOMPARE(thrown<EDatabaseError>([&] { c.table.Open(); }), QStringLiteral("ADOTable1: Missing TableName property"));
+
+    // A text without rows is run, then refused.
+    c.query.setSQLText(QStringLiteral("UPDATE da_items SET qty = 11 WHERE id = 1"));
+    QCOMPARE(thrown<EDatabaseError>([&] { c.query.Open(); }),
+             QStringLiteral("ADOQuery1: CommandText does not return a result set"));
+    QVERIFY(!c.query.Active());
+    QCOMPARE(scalar(db, QStringLiteral("SELECT qty FROM da_items WHERE id = 1")).toInt(), 11);
+
+    // Refusals by the database carry its own text.
+    c.query.setSQLText(QStringLiteral("SELECT * FROM da_no_such_table"));
+    const QString refused = thrown<EOleException>([&] { c.query.Open(); });
+    QVERIFY2(refused.contains(QStringLiteral("da_no_such_table")), qPrintable(refused));
+    QVERIFY(!c.query.Active());
+    c.command.setCommandText(QStringLiteral("SELEC 1"));
+    QVERIFY(!thrown<EOleException>([&] { c.command.Execute(); }).startsWith(u'<'));
+    // ExecSQL leaves Active alone and returns the rows affected.
+    c.query.setSQLText(QStringLiteral("UPDATE da_items SET qty = 0 WHERE id <= 2"));
+    QCOMPARE(c.query.ExecSQL(), 2);
+    QVERIFY(!c.query.Active());
+
+    // The provider refuses a new string or mode on an open connection.
+    QCOMPARE(thrown<EOleException>([&] { c.connection.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=y")); }),
+             NotWhileOpen);
+    QCOMPARE(thrown<EOleException>([&] { c.connection.setMode(cmRead); }), NotWhileOpen);
+    QCOMPARE(c.connection.Mode(), cmShareExclusive);
+    c.connection.setConnectionString(c.connection.ConnectionString()); // the same text changes nothing
+}
+
+void TestComponents::openDataSetRefusals()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    c.table.setConnectionString(db.connectionString);
+    c.table.setTableName(QStringLiteral("da_items"));
+    c.table.Open();
+    const QString refusal = QStringLiteral("ADOTable1: ") + OpenDataSet;
+    QCOMPARE(thrown<EDatabaseError>([&] { c.table.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=z")); }), refusal);
+    QCOMPARE(thrown<EDatabaseError>([&] { c.table.setTableName(QStringLiteral("da_big")); }), refusal);
+    QCOMPARE(thrown<EDatabaseError>([&] { c.table.setCursorLocation(clUseServer); }), refusal);
+    QCOMPARE(thrown<EDatabaseError>([&] { c.table.setTableDirect(true); }), refusal);
+    QCOMPARE(c.table.ConnectionString(), db.connectionString);
+    QCOMPARE(c.table.TableName(), QStringLiteral("da_items"));
+    QCOMPARE(c.table.CursorLocation(), clUseClient);
+    QVERIFY(!c.table.TableDirect());
+    QVERIFY(c.table.Active());
+    QCOMPARE(c.table.RecordCount(), 5);
+    // The same values are accepted silently.
+    c.table.setConnectionString(db.connectionString);
+    c.table.setTableName(QStringLiteral("da_items"));
+
+    // Linking an open own-string dataset is accepted; it stays open.
+    c.table.setConnection(&c.connection);
+    QVERIFY(c.table.Active());
+    QCOMPARE(c.table.ConnectionString(), QString());
+    QCOMPARE(c.table.RecordCount(), 5);
+    c.table.Close();
+    c.table.Open(); // now on the shared connection
+    QVERIFY(c.connection.Connected());
+
+    // The query closes on every write of its text, the same text included.
+    c.query.setSQLText(QStringLiteral("SELECT id FROM da_items"));
+    c.query.Open();
+    c.query.setSQLText(c.query.SQLText());
+    QVERIFY(!c.query.Active());
+}
+
+void TestComponents::navigation()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    c.query.setSQLText(QStringLiteral("SELECT id, name FROM da_items ORDER BY id"));
+    QSignalSpy moved(&c.query, &TCustomADODataSet::currentRowChanged);
+    c.query.Open();
+    QCOMPARE(c.query.RecordCount(), 5);
+    QCOMPARE(c.query.RecNo(), 1);
+    QVERIFY(c.query.Bof());
+    QVERIFY(!c.query.Eof());
+    QCOMPARE(c.query.FieldByName(QStringLiteral("ID")).Value().toInt(), 1);
+    QCOMPARE(c.query.Fields(1).FieldName(), QStringLiteral("name"));
+    c.query.Next();
+    QCOMPARE(c.query.Fields(1).AsString(), QStringLiteral("beta"));
+    QVERIFY(!c.query.Bof());
+    QCOMPARE(c.query.MoveBy(10), 3);
+    QVERIFY(c.query.Eof());
+    QCOMPARE(c.query.Fields(1).AsString(), QStringLiteral("Альфа"));
+    c.query.Next();
+    QVERIFY(c.query.Eof());
+    QCOMPARE(c.query.RecNo(), 5);
+    c.query.Prior();
+    QCOMPARE(c.query.RecNo(), 4);
+    QVERIFY(!c.query.Eof());
+    QCOMPARE(c.query.MoveBy(-10), -3);
+    QVERIFY(c.query.Bof());
+    c.query.Prior();
+    QCOMPARE(c.query.RecNo(), 1);
+    c.query.Last();
+    QCOMPARE(c.query.RecNo(), 5);
+    QVERIFY(c.query.Eof());
+    c.query.setRecNo(3);
+    QCOMPARE(c.query.FieldByName(QStringLiteral("name")).AsString(), QStringLiteral("gamma"));
+    c.query.First();
+    QCOMPARE(c.query.RecNo(), 1);
+    QVERIFY(moved.count() >= 8);
+    // Cells by index do not move the current row.
+    QCOMPARE(c.query.rowValue(4, 0).toInt(), 5);
+    QCOMPARE(c.query.RecNo(), 1);
+    QVERIFY(!thrown<EDatabaseError>([&] { c.query.FieldByName(QStringLiteral("nope")); }).startsWith(u'<'));
+
+    c.query.setSQLText(QStringLiteral("SELECT id FROM da_items WHERE id < 0"));
+    c.query.Open();
+    QVERIFY(c.query.IsEmpty());
+    QVERIFY(c.query.Bof() && c.query.Eof());
+    QCOMPARE(c.query.RecNo(), -1);
+    QCOMPARE(c.query.RecordCount(), 0);
+}
+
+void TestComponents::cursorLocations()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    const int page = TCustomADODataSet::PageSize;
+    c.table.setConnectionString(db.connectionString);
+    c.table.setTableName(QStringLiteral("da_big"));
+    c.table.Open();
+    QCOMPARE(c.table.RecordCount(), bigRows());
+    QCOMPARE(c.table.fetchedRowCount(), bigRows());
+    QVERIFY(!c.table.canFetchMore());
+    c.table.Close();
+
+    c.table.setCursorLocation(clUseServer);
+    QSignalSpy pages(&c.table, &TCustomADODataSet::rowsFetched);
+    c.table.Open();
+    QCOMPARE(c.table.fetchedRowCount(), page);
+    QCOMPARE(c.table.RecordCount(), -1);
+    QCOMPARE(c.table.MoveBy(page + 44), page + 44);
+    QCOMPARE(c.table.RecNo(), page + 45);
+    QCOMPARE(c.table.fetchedRowCount(), 2 * page);
+    QCOMPARE(pages.count(), 1);
+    // Rows already fetched stay: the grid can scroll back.
+    c.table.First();
+    QCOMPARE(c.table.Fields(1).AsString(), QStringLiteral("r1"));
+    QCOMPARE(c.table.rowValue(page + 1, 1).toString(), QStringLiteral("r%1").arg(page + 2));
+    c.table.Last();
+    QCOMPARE(c.table.RecordCount(), bigRows());
+    QCOMPARE(c.table.Fields(0).Value().toInt(), bigRows());
+    c.table.Close();
+
+    // A result far larger than memory would hold opens after its first page.
+    c.query.setCursorLocation(clUseServer);
+    c.query.setSQLText(db.hugeQuery);
+    c.query.Open();
+    QCOMPARE(c.query.fetchedRowCount(), page);
+    QVERIFY(c.query.canFetchMore());
+    c.query.fetchMore();
+    QCOMPARE(c.query.fetchedRowCount(), 2 * page);
+    QCOMPARE(c.query.rowValue(2 * page - 1, 0).toLongLong(), 2 * page);
+    c.query.Close();
+    QVERIFY(!c.query.Active());
+}
+
+void TestComponents::filters()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    c.query.setSQLText(QStringLiteral("SELECT id, name, qty FROM da_items ORDER BY id"));
+    // Switched on while inactive: only stored, in force at the next open.
+    c.query.setFilter(QStringLiteral("qty >= 20"));
+    c.query.setFiltered(true);
+    QVERIFY(!c.query.Active());
+    c.query.Open();
+    QCOMPARE(c.query.RecordCount(), 3);
+    QCOMPARE(c.query.Fields(0).Value().toInt(), 2);
+
+    c.query.Last();
+    c.query.setFilter(QStringLiteral("name = 'ALPHA' OR name = 'альфа'"));
+    QCOMPARE(c.query.RecordCount(), 2);
+    QCOMPARE(c.query.RecNo(), 1);
+    QCOMPARE(c.query.Fields(0).Value().toInt(), 1);
+
+    // A rejected text is reported and the old one stays in force.
+    const QString bad = thrown<EOleException>([&] { c.query.setFilter(QStringLiteral("qty >>> 1")); });
+    QVERIFY(!bad.startsWith(u'<'));
+    QVERIFY(!thrown<EOleException>([&] { c.query.setFilter(QStringLiteral("nope = 1")); }).startsWith(u'<'));
+    QCOMPARE(c.query.Filter(), QStringLiteral("name = 'ALPHA' OR name = 'альфа'"));
+    QCOMPARE(c.query.RecordCount(), 2);
+
+    c.query.setFiltered(false);
+    QCOMPARE(c.query.RecordCount(), 5);
+    c.query.setFilter(QString());
+    c.query.setFiltered(true);
+    QCOMPARE(c.query.RecordCount(), 5); // an empty filter lets all rows through
+    // A rejected text leaves Filtered as it was.
+    c.query.setFiltered(false);
+    c.query.setFilter(QStringLiteral("(("));
+    QVERIFY(!thrown<EOleException>([&] { c.query.setFiltered(true); }).startsWith(u'<'));
+    QVERIFY(!c.query.Filtered());
+    c.query.Close();
+
+    // A server cursor filters rows as they arrive.
+    c.table.setConnectionString(db.connectionString);
+    c.table.setTableName(QStringLiteral("da_big"));
+    c.table.setCursorLocation(clUseServer);
+    c.table.setFilter(QStringLiteral("id > 700"));
+    c.table.setFiltered(true);
+    c.table.Open();
+    QCOMPARE(c.table.Fields(0).Value().toInt(), 701);
+    c.table.Last();
+    QCOMPARE(c.table.RecordCount(), bigRows() - 700);
+}
+
+void TestComponents::enableBCD()
+{
+    USE_ENGINE(db);
+    if (!db.decimalsReported)
+        QSKIP("the driver reports DECIMAL columns as text");
+    Components c(db);
+    c.query.setSQLText(QStringLiteral("SELECT amount FROM da_items ORDER BY id"));
+    c.query.Open();
+    TField &amount = c.query.Fields(0);
+    QCOMPARE(amount.DataType(), ftBCD);
+    QCOMPARE(amount.Value().typeId(), qMetaTypeId<Decimal>());
+    QCOMPARE(amount.AsString(), QStringLiteral("1234.50"));
+    c.query.Next();
+    QCOMPARE(amount.AsString(), QStringLiteral("0.05"));
+    c.query.Next();
+    QVERIFY(amount.IsNull());
+    c.query.Next();
+    QCOMPARE(amount.AsString(), QStringLiteral("-7.25"));
+    c.query.Close();
+
+    c.query.setEnableBCD(false);
+    c.query.Open();
+    QCOMPARE(c.query.Fields(0).DataType(), ftFloat);
+    QCOMPARE(c.query.Fields(0).Value().typeId(), int(QMetaType::Double));
+    QCOMPARE(c.query.Fields(0).Value().toDouble(), 1234.5);
+
+    if (db.exactDecimals) {
+        runDirect(db, QStringLiteral("UPDATE da_items SET amount = 1234567890123456.78 WHERE id = 1"));
+        c.query.Close();
+        c.query.setEnableBCD(true);
+        c.query.Open();
+        QCOMPARE(c.query.Fields(0).AsString(), QStringLiteral("1234567890123456.78"));
+    }
+}
+
+void TestComponents::parametersAndPrepared()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    c.query.setSQLText(QStringLiteral("SELECT name FROM da_items WHERE id = :id OR name = :Name"));
+    const QString missing = thrown<EDatabaseError>([&] { c.query.Open(); });
+    QVERIFY2(missing.startsWith(QStringLiteral("ADOQuery1: ")) && missing.contains(QStringLiteral("id, Name")),
+             qPrintable(missing));
+    c.query.setParameter(QStringLiteral("id"), 3);
+    c.query.setParameter(QStringLiteral("Name"), QString());
+    c.query.Open();
+    QCOMPARE(c.query.Fields(0).AsString(), QStringLiteral("gamma"));
+    c.query.Close();
+
+    c.query.setPrepared(true);
+    for (int id : {4, 2, 4}) {
+        c.query.setParameter(QStringLiteral("id"), id);
+        c.query.Open();
+        QCOMPARE(c.query.Fields(0).AsString(), id == 4 ? QStringLiteral("delta") : QStringLiteral("beta"));
+        c.query.Close();
+    }
+
+    c.command.setCommandText(QStringLiteral("UPDATE da_items SET qty = :q WHERE id = :id"));
+    QCOMPARE(c.command.ParameterNames(), QStringList({QStringLiteral("q"), QStringLiteral("id")}));
+    c.command.setParameter(QStringLiteral("q"), 77);
+    c.command.setParameter(QStringLiteral("id"), 5);
+    c.command.setPrepared(true);
+    QCOMPARE(c.command.Execute(), 1);
+    c.command.setParameter(QStringLiteral("id"), 4);
+    QCOMPARE(c.command.Execute(), 1);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM da_items WHERE qty = 77")).toInt(), 2);
+    // A value never becomes SQL.
+    c.command.setParameter(QStringLiteral("q"), QStringLiteral("1; DROP TABLE da_items"));
+    thrown<EOleException>([&] { c.command.Execute(); });
+    QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM da_items")).toInt(), 5);
+}
+
+void TestComponents::readOnlyMode()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    c.connection.setMode(cmRead);
+    c.command.setCommandText(QStringLiteral("INSERT INTO da_items (id, name) VALUES (9, 'x')"));
+    QVERIFY(!thrown<EOleException>([&] { c.command.Execute(); }).startsWith(u'<'));
+    c.query.setSQLText(QStringLiteral("SELECT id, name FROM da_items ORDER BY id"));
+    c.query.Open();
+    QCOMPARE(c.query.RecordCount(), 5);
+    c.query.Edit();
+    c.query.Fields(1).setAsString(QStringLiteral("changed"));
+    QVERIFY(!thrown<EOleException>([&] { c.query.Post(); }).startsWith(u'<'));
+    QCOMPARE(c.query.State(), dsEdit);
+    c.query.Cancel();
+    c.query.Close();
+    c.connection.Close();
+    QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM da_items WHERE name = 'changed' OR id = 9")).toInt(), 0);
+}
+
+void TestComponents::loginPrompt()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    const QString cs = db.withoutCredentials.isEmpty() ? db.connectionString : db.withoutCredentials;
+    c.connection.setConnectionString(cs);
+    c.connection.setLoginPrompt(true);
+
+    // Cancel: the connect fails like a refusal and the connection stays closed.
+    QVERIFY(!thrown<EOleException>([&] { c.connection.setConnected(true); }).startsWith(u'<'));
+    QVERIFY(!c.connection.Connected());
+    QCOMPARE(prompter_.askedFor, QStringList(QStringLiteral("ADOConnection1|")));
+    // A linked dataset asks through the same prompt.
+    c.query.setSQLText(QStringLiteral("SELECT id FROM da_items"));
+    QVERIFY(!thrown<EOleException>([&] { c.query.Open(); }).startsWith(u'<'));
+    QCOMPARE(prompter_.askedFor.size(), 2);
+
+    prompter_.answer = LoginCredentials{db.userName, db.password};
+    c.query.Open();
+    QVERIFY(c.connection.Connected());
+    QCOMPARE(c.query.RecordCount(), 5);
+    c.query.Close();
+    c.connection.Close();
+
+    // Off: no prompt.
+    c.connection.setLoginPrompt(false);
+    prompter_.askedFor.clear();
+    if (db.withoutCredentials.isEmpty()) {
+        c.connection.Open();
+        QVERIFY(prompter_.askedFor.isEmpty());
+    }
+}
+
+void TestComponents::keepConnectionOff()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    c.connection.Open();
+    c.connection.setKeepConnection(false);
+    QVERIFY(!c.connection.Connected()); // nothing linked is active: closes at once
+
+    c.query.setSQLText(QStringLiteral("SELECT id FROM da_items"));
+    c.query.Open();
+    QVERIFY(c.connection.Connected());
+    c.command.setCommandText(QStringLiteral("UPDATE da_items SET qty = 1 WHERE id = 1"));
+    c.command.Execute();
+    QVERIFY(c.connection.Connected()); // the query still needs it
+    c.query.Close();
+    QVERIFY(!c.connection.Connected());
+
+    c.command.Execute();
+    QVERIFY(!c.connection.Connected());
+    c.command.setCommandText(QStringLiteral("SELEC"));
+    thrown<EOleException>([&] { c.command.Execute(); });
+    QVERIFY(!c.connection.Connected()); // after a failed run too
+    c.query.setSQLText(QStringLiteral("SELECT * FROM da_nothing"));
+    thrown<EOleException>([&] { c.query.Open(); });
+    QVERIFY(!c.connection.Connected()); // and after a failed open
+
+    c.connection.setKeepConnection(true);
+    c.command.setCommandText(QStringLiteral("UPDATE da_items SET qty = 2 WHERE id = 1"));
+    c.command.Execute();
+    QVERIFY(c.connection.Connected());
+}
+
+void TestComponents::passwordNeverShown()
+{
+    USE_ENGINE(db);
+    if (db.password.isEmpty())
+        QSKIP("the engine takes no password");
+    Components c(db);
+    c.connection.Open();
+    QVERIFY(!c.connection.ConnectionString().contains(db.password));
+    QVERIFY(!c.connection.ConnectionString().contains(QStringLiteral("Password"), Qt::CaseInsensitive));
+    c.connection.Close();
+
+    const QString wrong = QStringLiteral("Wr0ngSecret-%1").arg(QCoreApplication::applicationPid());
+    c.connection.setConnectionString(db.withoutCredentials
+                                     + QStringLiteral(";User ID=%1;Password=%2").arg(db.userName, wrong));
+    const QString refused = thrown<EOleException>([&] { c.connection.Open(); });
+    QVERIFY(!refused.startsWith(u'<'));
+    QVERIFY(!refused.contains(wrong));
+    QVERIFY(!c.connection.Connected());
+}
+
+void TestComponents::editing()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    c.table.setConnectionString(db.connectionString);
+    c.table.setTableName(QStringLiteral("da_items"));
+    QSignalSpy states(&c.table, &TCustomADODataSet::stateChanged);
+    c.table.Open();
+
+    // A value that looks like SQL is stored as text.
+    const QString hostile = QStringLiteral("'); DROP TABLE da_items; --");
+    c.table.Edit();
+    QCOMPARE(c.table.State(), dsEdit);
+    c.table.FieldByName(QStringLiteral("name")).setAsString(hostile);
+    c.table.FieldByName(QStringLiteral("amount")).setAsString(QStringLiteral("10.10"));
+    c.table.Post();
+    QCOMPARE(c.table.State(), dsBrowse);
+    QCOMPARE(c.table.FieldByName(QStringLiteral("name")).AsString(), hostile);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT name FROM da_items WHERE id = 1")).toString(), hostile);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM da_items")).toInt(), 5);
+
+    c.table.Append();
+    QCOMPARE(c.table.State(), dsInsert);
+    c.table.FieldByName(QStringLiteral("id")).setValue(6);
+    c.table.FieldByName(QStringLiteral("name")).setAsString(QStringLiteral("новый"));
+    c.table.Post();
+    QCOMPARE(c.table.RecordCount(), 6);
+    QCOMPARE(c.table.RecNo(), 6);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT name FROM da_items WHERE id = 6")).toString(), QStringLiteral("новый"));
+
+    c.table.First();
+    c.table.Next(); // id 2
+    c.table.Delete();
+    QCOMPARE(c.table.RecordCount(), 5);
+    QCOMPARE(c.table.FieldByName(QStringLiteral("id")).Value().toInt(), 3);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM da_items WHERE id = 2")).toInt(), 0);
+    QVERIFY(states.count() >= 4);
+
+    // Not editing: field writes are refused.
+    QVERIFY(!thrown<EDatabaseError>([&] { c.table.Fields(1).setValue(QStringLiteral("x")); }).startsWith(u'<'));
+
+    // A table without a key: the row is found by all its values.
+    c.table.Close();
+    c.table.setTableName(QStringLiteral("da_nokey"));
+    c.table.Open();
+    c.table.setRecNo(2);
+    c.table.Edit();
+    c.table.FieldByName(QStringLiteral("b")).setAsString(QStringLiteral("zwei"));
+    c.table.Post();
+    QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM da_nokey WHERE b = 'two-bis'")).toInt(), 1);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM da_nokey WHERE b = 'zwei'")).toInt(), 1);
+
+    // A query on one table is editable; a join is not.
+    c.query.setSQLText(QStringLiteral("SELECT id, qty FROM da_items WHERE id = 3"));
+    c.query.Open();
+    c.query.Edit();
+    c.query.Fields(1).setValue(333);
+    c.query.Post();
+    QCOMPARE(scalar(db, QStringLiteral("SELECT qty FROM da_items WHERE id = 3")).toInt(), 333);
+    c.query.setSQLText(QStringLiteral("SELECT i.id, n.note FROM da_items i JOIN da_notes n ON n.item_id = i.id"));
+    c.query.Open();
+    const QString join = thrown<EDatabaseError>([&] { c.query.Edit(); });
+    QVERIFY2(join.startsWith(QStringLiteral("ADOQuery1: ")), qPrintable(join));
+    QCOMPARE(c.query.State(), dsBrowse);
+}
+
+void TestComponents::refusedPosts()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    c.query.setSQLText(QStringLiteral("SELECT id, name, qty FROM da_items ORDER BY id"));
+    c.query.Open();
+
+    // The database refuses: the row stays in editing with the user's values.
+    c.query.Edit();
+    c.query.Fields(1).setValue(QVariant());
+    c.query.Fields(2).setValue(42);
+    QVERIFY(!thrown<EOleException>([&] { c.query.Post(); }).startsWith(u'<'));
+    QCOMPARE(c.query.State(), dsEdit);
+    QVERIFY(c.query.Fields(1).IsNull());
+    QCOMPARE(c.query.Fields(2).Value().toInt(), 42);
+    c.query.Cancel();
+    QCOMPARE(c.query.Fields(1).AsString(), QStringLiteral("alpha"));
+
+    // The row went away behind the dataset's back.
+    c.query.setRecNo(3);
+    runDirect(db, QStringLiteral("DELETE FROM da_items WHERE id = 3"));
+    c.query.Edit();
+    c.query.Fields(2).setValue(99);
+    QCOMPARE(thrown<EOleException>([&] { c.query.Post(); }), LostRow);
+    QCOMPARE(c.query.State(), dsEdit);
+    QCOMPARE(c.query.Fields(2).Value().toInt(), 99);
+    c.query.Cancel();
+    QCOMPARE(thrown<EOleException>([&] { c.query.Delete(); }), LostRow);
+
+    // A duplicate key on insert is refused and the new row's values stay.
+    c.query.Insert();
+    c.query.Fields(0).setValue(1);
+    c.query.Fields(1).setValue(QStringLiteral("dup"));
+    QVERIFY(!thrown<EOleException>([&] { c.query.Post(); }).startsWith(u'<'));
+    QCOMPARE(c.query.State(), dsInsert);
+    QCOMPARE(c.query.Fields(1).AsString(), QStringLiteral("dup"));
+}
+
+void TestComponents::dataSource()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    QSignalSpy rebound(&c.source, &TDataSource::dataSetChanged);
+    QSignalSpy active(&c.source, &TDataSource::activeChanged);
+    c.query.setSQLText(QStringLiteral("SELECT id FROM da_items"));
+    c.query.Open();
+    QCOMPARE(active.count(), 0); // the table is bound, not the query
+    c.source.setDataSet(&c.query);
+    QCOMPARE(rebound.count(), 1);
+    QVERIFY(c.source.showsRows());
+    c.source.setEnabled(false);
+    QVERIFY(!c.source.showsRows());
+    c.source.setEnabled(true);
+    QVERIFY(c.source.showsRows());
+    c.query.Close();
+    QCOMPARE(active.count(), 1);
+    QVERIFY(!c.source.showsRows());
+    c.source.setDataSet(&c.query); // the same dataset: nothing happens
+    QCOMPARE(rebound.count(), 1);
+    c.source.setDataSet(&c.table);
+    c.query.Open();
+    QCOMPARE(active.count(), 1); // the old dataset no longer reaches the data source
+    c.source.setAutoEdit(false);
+    QVERIFY(!c.source.AutoEdit());
+}
+
+void TestComponents::statusReadsWhileServerStopped()
+{
+    const QString ctl = qEnvironmentVariable("VETTREL_PG_CTL"), dir = qEnvironmentVariable("VETTREL_PG_DIR");
+    if (ctl.isEmpty() || dir.isEmpty())
+        QSKIP("VETTREL_PG_CTL not set: no PostgreSQL server to stop");
+    const EngineProfile engine = engineNamed(QStringLiteral("postgresql"), dir_.path());
+    createTables(engine);
+    Components c(engine);
+    c.table.setConnectionString(engine.connectionString);
+    c.table.setTableName(QStringLiteral("da_items"));
+    c.query.setSQLText(QStringLiteral("SELECT id FROM da_items"));
+    c.connection.Open();
+    c.query.Open();
+    c.table.Open();
+
+    auto pg = [&](const char *what) { return QProcess::execute(QStringLiteral("bash"), {ctl, QString::fromLatin1(what), dir}); };
+    QCOMPARE(pg("suspend"), 0);
+    // Resumes in every case; and if a read waited for the server, the watchdog
+    // wakes it up and the test fails.
+    std::atomic<bool> done{false}, fired{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 200 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!done) {
+            fired = true;
+            pg("resume");
+        }
+    });
+    struct Resume {
+        std::function<void()> f;
+        ~Resume() { f(); }
+    } resume{[&] {
+        done = true;
+        watchdog.join();
+        pg("resume");
+    }};
+
+    for (int i = 0; i < 100; ++i) {
+        QVERIFY(c.connection.Connected());
+        QVERIFY(!c.connection.ConnectionString().isEmpty());
+        QCOMPARE(c.command.ConnectionString(), QString());
+        QVERIFY(c.query.Active());
+        QVERIFY(c.table.Active());
+        QCOMPARE(c.query.ConnectionString(), QString());
+        QCOMPARE(c.table.ConnectionString(), engine.connectionString);
+        QVERIFY(c.source.Enabled());
+    }
+    QVERIFY2(!fired, "a status read waited for the stopped server");
+}
+
+QTEST_GUILESS_MAIN(TestComponents)
+#include "test_components.moc"
