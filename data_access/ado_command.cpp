@@ -56,26 +56,8 @@ void TADOCommand::dropPrivateSession()
 
 int TADOCommand::Execute()
 {
-    TADOConnection *shared = link_.isLinked() ? link_.connection() : nullptr;
-    struct AfterRun {
-        TADOConnection *shared;
-        ~AfterRun()
-        {
-            if (shared)
-                shared->checkAutoDisconnect();
-        }
-    } afterRun{shared};
-
-    Session *session = nullptr;
-    if (shared) {
-        session = &shared->requireSession();
-    } else if (link_.hasOwnString()) {
-        if (!private_)
-            private_ = openSession(link_.ownString(), cmUnknown, std::nullopt);
-        session = private_.get();
-    } else {
-        throw EDatabaseError(QStringLiteral("Missing Connection or ConnectionString"));
-    }
+    const AutoDisconnectCheck afterRun(link_);
+    Session *session = &link_.session(private_);
     if (commandText_.isEmpty())
         throw EDatabaseError(QStringLiteral("%1: Missing CommandText property").arg(Name()));
     const auto q = runner_.run(*session, commandText_, parameters_, {paramCheck_, prepared_, true, false}, Name());

@@ -4,6 +4,7 @@
 #include "data_access/ado_connection.h"
 #include <QPointer>
 #include <QString>
+#include <memory>
 
 class ComponentLink {
 public:
@@ -30,7 +31,27 @@ public:
         return true;
     }
 
+    // The session a run goes to: the shared one, opened first when closed,
+    // or `own`, opened from the own string when it is empty. Unlinked fails.
+    Session &session(std::unique_ptr<Session> &own) const;
+
 private:
     QPointer<TADOConnection> connection_;
     QString ownString_;
+};
+
+// The auto-disconnect check after a linked component ran a text, also when the run failed.
+class AutoDisconnectCheck {
+public:
+    explicit AutoDisconnectCheck(const ComponentLink &link) : shared_(link.isLinked() ? link.connection() : nullptr) {}
+    ~AutoDisconnectCheck()
+    {
+        if (shared_)
+            shared_->checkAutoDisconnect();
+    }
+    AutoDisconnectCheck(const AutoDisconnectCheck &) = delete;
+    AutoDisconnectCheck &operator=(const AutoDisconnectCheck &) = delete;
+
+private:
+    QPointer<TADOConnection> shared_;
 };

@@ -218,11 +218,8 @@ void TCustomADODataSet::open()
                 runner_.reset();
                 close();
             });
-        } else if (link_.hasOwnString()) {
-            private_ = openSession(link_.ownString(), cmUnknown, std::nullopt);
-            session_ = private_.get();
         } else {
-            throw EDatabaseError(QStringLiteral("Missing Connection or ConnectionString"));
+            session_ = &link_.session(private_);
         }
         if (textIsEmpty())
             throw EDatabaseError(QStringLiteral("%1: Missing %2 property").arg(Name(), textPropertyName()));
@@ -299,30 +296,10 @@ void TCustomADODataSet::close()
 
 int TCustomADODataSet::execute(const QString &text)
 {
-    TADOConnection *shared = link_.isLinked() ? link_.connection() : nullptr;
-    struct AfterRun {
-        TADOConnection *shared;
-        ~AfterRun()
-        {
-            if (shared)
-                shared->checkAutoDisconnect();
-        }
-    } afterRun{shared};
-
-    Session *session = nullptr;
+    const AutoDisconnectCheck afterRun(link_);
+    // An open own-string dataset lends its connection; otherwise one is made for this run.
     std::unique_ptr<Session> once;
-    if (shared) {
-        session = &shared->requireSession();
-    } else if (link_.hasOwnString()) {
-        if (private_) {
-            session = private_.get();
-        } else {
-            once = openSession(link_.ownString(), cmUnknown, std::nullopt);
-            session = once.get();
-        }
-    } else {
-        throw EDatabaseError(QStringLiteral("Missing Connection or ConnectionString"));
-    }
+    Session *session = link_.hasOwnString() && private_ ? private_.get() : &link_.session(once);
     if (textIsEmpty())
         throw EDatabaseError(QStringLiteral("%1: Missing %2 property").arg(Name(), textPropertyName()));
     // A statement prepared on a session closed right after cannot be kept.
