@@ -3,7 +3,9 @@
 #include "data_access/errors.h"
 #include "data_access/filter/filter_values.h"
 
+#include <QStringDecoder>
 #include <QStringMatcher>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -62,6 +64,33 @@ bool decideReal(Op op, double a, double b)
     return decide(op, threeWay(a, b));
 }
 
+// A scaled decimal cell as exact decimal digits, written into `buf`.
+bool decimalOf(const FilterCell &cell, char16_t (&buf)[64], Decimal &out)
+{
+    if (cell.scale < 0 || cell.scale > 40)
+        return false;
+    quint64 magnitude = cell.integer < 0 ? 0 - quint64(cell.integer) : quint64(cell.integer);
+    const qsizetype size = qsizetype(std::size(buf));
+    qsizetype start = size;
+    do {
+        buf[--start] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    while (size - start < cell.scale)
+        buf[--start] = u'0';
+    const QStringView digits(buf + start, size - start);
+    out.whole = digits.first(digits.size() - cell.scale);
+    out.fraction = digits.last(cell.scale);
+    while (!out.whole.isEmpty() && out.whole.front() == u'0')
+        out.whole = out.whole.sliced(1);
+    while (!out.fraction.isEmpty() && out.fraction.back() == u'0')
+        out.fraction.chop(1);
+    out.negative = cell.integer < 0;
+    return true;
+}
+
+double realOf(const FilterCell &cell) { return double(cell.integer) / std::pow(10.0, cell.scale); }
+
 // A cell shown as text, for text comparisons over a cell of another type.
 QStringView textOf(const FilterCell &cell, QString &scratch)
 {
@@ -69,6 +98,18 @@ QStringView textOf(const FilterCell &cell, QString &scratch)
     case FilterCell::Type::Text: return cell.text;
     case FilterCell::Type::Integer: scratch = QString::number(cell.integer); break;
     case FilterCell::Type::Real: scratch = QString::number(cell.real, 'g', QLocale::FloatingPointShortest); break;
+    case FilterCell::Type::Decimal: {
+        char16_t buf[64];
+        Decimal d;
+        if (!decimalOf(cell, buf, d)) {
+            scratch = QString::number(realOf(cell), 'g', QLocale::FloatingPointShortest);
+            break;
+        }
+        scratch = (d.negative ? QStringLiteral("-") : QString()) + (d.whole.isEmpty() ? QStringLiteral("0") : d.whole.toString());
+        if (!d.fraction.isEmpty())
+            scratch += u'.' + d.fraction.toString();
+        break;
+    }
     case FilterCell::Type::Boolean: scratch = cell.boolean ? QStringLiteral("True") : QStringLiteral("False"); break;
     case FilterCell::Type::Date:
         scratch = QDate::fromJulianDay(cell.dateKey / 86400000).toString(Qt::ISODate);
@@ -106,6 +147,13 @@ bool matchNumeric(const Clause &c, const FilterCell &cell)
         return decideReal(c.op, cell.boolean ? 1.0 : 0.0, c.real);
     case FilterCell::Type::Real:
         return decideReal(c.op, cell.real, c.real);
+    case FilterCell::Type::Decimal: {
+        char16_t buf[64];
+        Decimal d;
+        if (decimalOf(cell, buf, d))
+            return decide(c.op, filter_values::compare(d, c.decimal));
+        return decideReal(c.op, realOf(cell), c.real);
+    }
     case FilterCell::Type::Text: {
         Decimal d;
         if (filter_values::readDecimal(cell.text, d))
@@ -168,7 +216,7 @@ bool matchBoolean(const Clause &c, const FilterCell &cell)
     bool v = false;
     switch (cell.type) {
     case FilterCell::Type::Boolean: v = cell.boolean; break;
-    case FilterCell::Type::Integer: v = cell.integer != 0; break;
+    case FilterCell::Type::Integer: case FilterCell::Type::Decimal: v = cell.integer != 0; break;
     case FilterCell::Type::Real: v = cell.real != 0; break;
     case FilterCell::Type::Text:
         if (!readBoolean(cell.text, v))
@@ -700,6 +748,11 @@ Filter Filter::compile(const QString &text, const QList<FilterField> &fields)
         return f;
     auto program = QSharedPointer<Program>::create();
     program->groups = Parser(text, fields).parseAll();
+    // AND has no side effects, so the cheap tests of a group go first and
+    // a text or LIKE test runs only on the rows that pass them.
+    auto cost = [](const Clause &c) { return c.how == How::Like ? 2 : c.how == How::Text ? 1 : 0; };
+    for (Group &g : program->groups)
+        std::stable_sort(g.begin(), g.end(), [&](const Clause &a, const Clause &b) { return cost(a) < cost(b); });
     // The decimal views point into each clause's own text; bind them again
     // now that the clauses have reached their final place.
     for (Group &g : program->groups)
@@ -802,4 +855,14 @@ FilterCell filterCellOf(const QVariant &v, QString &scratch)
         break;
     }
     return FilterCell::ofText(scratch);
+}
+
+QStringView FilterUtf8Decoder::decode(QByteArrayView utf8)
+{
+    // UTF-8 never takes more UTF-16 code units than it has bytes.
+    if (buffer_.size() < utf8.size())
+        buffer_.resize(utf8.size());
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QChar *end = decoder.appendToBuffer(buffer_.data(), utf8);
+    return QStringView(buffer_.constData(), end - buffer_.constData());
 }

@@ -26,6 +26,7 @@
 //
 // Failures are EOleException with an English text naming the 1-based
 // character position of the fault.
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -53,8 +54,9 @@ public:
 // One value handed to the typed path without a QVariant. The text view must
 // stay valid until the next cell() call on the same row.
 struct FilterCell {
-    enum class Type : quint8 { Null, Integer, Real, Text, Boolean, Date, DateTime, Time };
+    enum class Type : quint8 { Null, Integer, Real, Decimal, Text, Boolean, Date, DateTime, Time };
     Type type = Type::Null;
+    qint8 scale = 0;  // Type::Decimal: the value is integer / 10^scale
     union {
         qint64 integer;
         double real;
@@ -68,6 +70,7 @@ struct FilterCell {
     static FilterCell null() { return {}; }
     static FilterCell ofInteger(qint64 v) { FilterCell c; c.type = Type::Integer; c.integer = v; return c; }
     static FilterCell ofReal(double v) { FilterCell c; c.type = Type::Real; c.real = v; return c; }
+    static FilterCell ofDecimal(qint64 mantissa, qint8 scale) { FilterCell c; c.type = Type::Decimal; c.integer = mantissa; c.scale = scale; return c; }
     static FilterCell ofBoolean(bool v) { FilterCell c; c.type = Type::Boolean; c.boolean = v; return c; }
     static FilterCell ofText(QStringView v) { FilterCell c; c.type = Type::Text; c.text = v; return c; }
     static FilterCell ofDate(QDate d) { FilterCell c; c.type = Type::Date; c.dateKey = dateKeyOf(d, QTime(0, 0)); return c; }
@@ -84,6 +87,17 @@ class TypedFilterRow {
 public:
     virtual ~TypedFilterRow() = default;
     virtual FilterCell cell(int field) const = 0;
+};
+
+// For typed rows over UTF-8 storage: decodes into a buffer kept between
+// calls, so a text cell costs no allocation once the buffer has grown. The
+// view is valid until the next decode().
+class FilterUtf8Decoder {
+public:
+    QStringView decode(QByteArrayView utf8);
+
+private:
+    QString buffer_;
 };
 
 class Filter {

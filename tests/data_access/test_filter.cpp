@@ -61,6 +61,8 @@ private slots:
     void selects();
     void refuses_data();
     void refuses();
+    void typedCellsOfARowStore_data();
+    void typedCellsOfARowStore();
     void emptyFilterAndFieldsUsed();
     void copiesShareTheCompiledProgram();
 };
@@ -210,6 +212,51 @@ void TestFilter::refuses()
     QFETCH(QString, text);
     QFETCH(QString, message);
     QCOMPARE(refusal(text), message);
+}
+
+// Cells as a column store keeps them: decimals as a mantissa and a scale,
+// text as UTF-8 bytes decoded into one reused buffer.
+class StoreRow : public TypedFilterRow {
+public:
+    StoreRow(qint64 mantissa, qint8 scale, QByteArray utf8) : mantissa_(mantissa), scale_(scale), utf8_(std::move(utf8)) {}
+    FilterCell cell(int field) const override
+    {
+        return field == 1 ? FilterCell::ofText(decoder_.decode(utf8_)) : FilterCell::ofDecimal(mantissa_, scale_);
+    }
+
+private:
+    qint64 mantissa_;
+    qint8 scale_;
+    QByteArray utf8_;
+    mutable FilterUtf8Decoder decoder_;
+};
+
+void TestFilter::typedCellsOfARowStore_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("ids");
+    QTest::newRow("exact beyond a double") << "Price > 92233720368547758.06" << "2";
+    QTest::newRow("scale and trailing zeros") << "Price = 10.5" << "1";
+    QTest::newRow("negative below one") << "Price < 0 AND Price > -0.01" << "3";
+    QTest::newRow("text compare of a decimal") << "Note = '-0.005'" << "3";
+    QTest::newRow("UTF-8 text, Cyrillic case") << "Name LIKE '*ИВАН*' OR Name = 'ПЁТР'" << "1,2";
+}
+
+void TestFilter::typedCellsOfARowStore()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, ids);
+    const QList<StoreRow> store = {
+        {1050, 2, "Иван Иванов"},
+        {std::numeric_limits<qint64>::max(), 2, "пётр"},  // 92233720368547758.07
+        {-5, 3, "x"},
+    };
+    const Filter filter = Filter::compile(text, fields);
+    QStringList hit;
+    for (int i = 0; i < store.size(); ++i)
+        if (filter.matchesTyped(store[i]))
+            hit << QString::number(i + 1);
+    QCOMPARE(hit.join(','), ids);
 }
 
 void TestFilter::emptyFilterAndFieldsUsed()

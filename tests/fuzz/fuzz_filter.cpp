@@ -1,6 +1,7 @@
 // Filter texts against a fixed field list. A text is either refused with the
 // filter's own EOleException and a positioned message, or compiled; a
-// compiled filter gives the same answer on both row paths for every row.
+// compiled filter gives the same answer on both row paths for every row,
+// and for a decimal given as a mantissa and scale or as its text.
 #include "data_access/errors.h"
 #include "data_access/filter/filter.h"
 #include "tests/data_access/test_filter_rows.h"
@@ -29,6 +30,22 @@ const QList<QVariantList> &rows()
     };
     return r;
 }
+
+// Only the decimal field holds a value: as a mantissa and scale, or as text.
+class PriceRow : public TypedFilterRow {
+public:
+    PriceRow(FilterCell price) : price_(price) {}
+    FilterCell cell(int field) const override { return field == 3 ? price_ : FilterCell::null(); }
+
+private:
+    FilterCell price_;
+};
+
+const struct { qint64 mantissa; qint8 scale; const char16_t *text; } prices[] = {
+    {1050, 2, u"10.50"}, {-5, 3, u"-0.005"}, {0, 4, u"0.0000"},
+    {std::numeric_limits<qint64>::max(), 2, u"92233720368547758.07"},
+    {std::numeric_limits<qint64>::min(), 0, u"-9223372036854775808"},
+};
 
 } // namespace
 
@@ -60,5 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(filter.isEmpty() == text.trimmed().isEmpty());
     for (const QVariantList &row : rows())
         FUZZ_CHECK(filter.matches(VariantRow(row)) == filter.matchesTyped(CellRow(row)));
+    for (const auto &p : prices)
+        FUZZ_CHECK(filter.matchesTyped(PriceRow(FilterCell::ofDecimal(p.mantissa, p.scale)))
+                   == filter.matchesTyped(PriceRow(FilterCell::ofText(p.text))));
     return 0;
 }
