@@ -3,6 +3,7 @@
 #include "controls/tcontrol.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWindow>
@@ -123,6 +124,9 @@ void TForm::showEvent(QShowEvent *event)
     if (!placed_ && !event->spontaneous()) {
         placed_ = true;
         placeAtDesktopCenter();
+        // Without a window manager the window may never be activated; the
+        // focus widget set now is the one activation gives the focus to.
+        focusFirstControl();
     }
 }
 
@@ -154,10 +158,16 @@ void TForm::changeEvent(QEvent *event)
     if (event->type() != QEvent::ActivationChange || activated_ || !isActiveWindow())
         return;
     activated_ = true;
-    const QList<QWidget *> chain = tabChain();
-    for (QWidget *w : chain)
+    focusFirstControl();
+}
+
+void TForm::focusFirstControl()
+{
+    for (QWidget *w : tabChain())
         if (w->isVisibleTo(this) && w->isEnabled()) {
             w->setFocus(Qt::TabFocusReason);
-            break;
+            if (auto *edit = qobject_cast<QLineEdit *>(w))
+                edit->selectAll();
+            return;
         }
 }

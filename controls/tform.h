@@ -46,6 +46,7 @@ protected:
 private:
     void updateMinimumSize();
     void placeAtDesktopCenter();
+    void focusFirstControl();
 
     TColor color_ = clBtnFace;
     QSize outerMinimum_;

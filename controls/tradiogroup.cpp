@@ -4,6 +4,7 @@
 
 #include <QButtonGroup>
 #include <QEvent>
+#include <QPainter>
 #include <QRadioButton>
 
 TRadioGroup::TRadioGroup(QWidget *parent) : QGroupBox(parent), TControl(this), group_(new QButtonGroup(this))
@@ -76,6 +77,31 @@ void TRadioGroup::setColor(TColor color)
 
 TColor TRadioGroup::FontColor() const { return fontColor(this); }
 void TRadioGroup::setFontColor(TColor color) { ::setFontColor(this, color); }
+
+void TRadioGroup::paintEvent(QPaintEvent *)
+{
+    // An etched frame with the caption set into its top edge.
+    QPainter p(this);
+    const QFontMetrics fm = fontMetrics();
+    const int top = fm.height() / 2;
+    const QRect frame(0, top, width(), height() - top);
+    const int captionLeft = 8;
+    const int captionWidth = title().isEmpty() ? 0 : fm.horizontalAdvance(title()) + 4;
+    auto etch = [&](const QRect &r, const QColor &c) {
+        p.setPen(c);
+        p.drawLine(r.left(), r.top(), captionLeft - 1, r.top());
+        p.drawLine(captionLeft + captionWidth, r.top(), r.right(), r.top());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.drawLine(r.bottomLeft(), r.bottomRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+    };
+    etch(frame.adjusted(1, 1, -1, -1), clBtnHighlight.toQColor());
+    etch(frame.adjusted(0, 0, -2, -2), clBtnShadow.toQColor());
+    if (captionWidth > 0) {
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(QRect(captionLeft + 2, 0, captionWidth, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, title());
+    }
+}
 
 void TRadioGroup::resizeEvent(QResizeEvent *event)
 {

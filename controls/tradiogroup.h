@@ -37,6 +37,7 @@ public:
     TNotifyEvent OnClick;
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
