@@ -5,15 +5,16 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
-namespace {
 // Qt hands SQLite's statement out as a QVariant holding the raw pointer.
-sqlite3_stmt *sqliteStatement(const QSqlQuery &query)
+sqlite3_stmt *sqliteStatementOf(const QSqlQuery &query)
 {
     const QVariant h = query.result() ? query.result()->handle() : QVariant();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
         return nullptr;
     return *static_cast<sqlite3_stmt *const *>(h.constData());
 }
+
+namespace {
 
 PGresult *postgresResult(const QSqlQuery &query)
 {
@@ -36,7 +37,7 @@ QList<ColumnOrigin> columnOrigins(const QSqlQuery &query, Engine engine)
     const QSqlRecord rec = query.record();
     QList<ColumnOrigin> out;
     out.reserve(rec.count());
-    sqlite3_stmt *stmt = engine == Engine::SQLite ? sqliteStatement(query) : nullptr;
+    sqlite3_stmt *stmt = engine == Engine::SQLite ? sqliteStatementOf(query) : nullptr;
     // Qt's own table lookup runs a second query, which a streamed result refuses.
     PGresult *pg = engine == Engine::PostgreSQL ? postgresResult(query) : nullptr;
     for (int i = 0; i < rec.count(); ++i) {

@@ -6,6 +6,11 @@
 #include <QSqlQuery>
 #include <QString>
 
+struct sqlite3_stmt;
+
+// SQLite's statement behind a query that Qt's SQLite driver ran, or nullptr.
+sqlite3_stmt *sqliteStatementOf(const QSqlQuery &query);
+
 struct ColumnOrigin {
     QString table;    // empty for an expression
     QString column;

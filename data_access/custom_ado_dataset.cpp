@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <sqlite3.h>
 
 namespace {
 TFieldType typeOfField(int metaTypeId)
@@ -228,6 +229,8 @@ void TCustomADODataSet::open()
         if (!cursor_->isSelect())
             throw EDatabaseError(QStringLiteral("%1: CommandText does not return a result set").arg(Name()));
         buildColumns(*cursor_);
+        if (sqlite3_stmt *st = session_->engine() == Engine::SQLite ? sqliteStatementOf(*cursor_) : nullptr)
+            sqliteOnRow_ = sqlite3_stmt_busy(st) != 0;
         filter_ = filtered_ ? compileFilter(filterText_) : ::Filter();
         exhausted_ = false;
         fetchRows(cursorLocation_ == clUseServer ? PageSize : -1);
@@ -357,6 +360,11 @@ void TCustomADODataSet::fetchRows(qsizetype limit)
     if (exhausted_)
         return;
     const int before = int(visible_.size());
+    if (fetchSqliteRows(limit)) {
+        if (Active() && int(visible_.size()) > before)
+            emit rowsFetched(before, int(visible_.size()) - 1);
+        return;
+    }
     const int columns = store_.columnCount();
     for (qsizetype n = 0; limit < 0 || n < limit; ++n) {
         if (!cursor_->next()) {
@@ -373,6 +381,71 @@ void TCustomADODataSet::fetchRows(qsizetype limit)
     }
     if (Active() && int(visible_.size()) > before)
         emit rowsFetched(before, int(visible_.size()) - 1);
+}
+
+// SQLite's rows straight from its statement into the typed columns: no
+// QVariant and no UTF-16 copy per cell on the common paths.
+bool TCustomADODataSet::fetchSqliteRows(qsizetype limit)
+{
+    sqlite3_stmt *st = session_->engine() == Engine::SQLite ? sqliteStatementOf(*cursor_) : nullptr;
+    if (!st)
+        return false;
+    const int columns = store_.columnCount();
+    for (qsizetype n = 0; limit < 0 || n < limit; ++n) {
+        if (!sqliteOnRow_) {
+            const int rc = sqlite3_step(st);
+            if (rc != SQLITE_ROW) {
+                const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st)));
+                streamDone();
+                if (!error.isEmpty())
+                    throw EOleException(error, Name(), QString::number(rc));
+                break;
+            }
+        }
+        sqliteOnRow_ = false;
+        for (int c = 0; c < columns; ++c) {
+            const TFieldType type = store_.columnType(c);
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_NULL:
+                store_.appendNull(c);
+                break;
+            case SQLITE_INTEGER:
+                if (type == ftInteger || type == ftLargeint || type == ftBoolean)
+                    store_.appendInt(c, sqlite3_column_int64(st, c));
+                else
+                    appendCell(c, QVariant(qlonglong(sqlite3_column_int64(st, c))));
+                break;
+            case SQLITE_FLOAT:
+                if (type == ftFloat)
+                    store_.appendDouble(c, sqlite3_column_double(st, c));
+                else if (type == ftBCD) // as SQLite writes the number, the way Qt reads exact values
+                    appendCell(c, QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c))));
+                else
+                    appendCell(c, QVariant(sqlite3_column_double(st, c)));
+                break;
+            case SQLITE_BLOB: {
+                const char *p = static_cast<const char *>(sqlite3_column_blob(st, c));
+                const int size = sqlite3_column_bytes(st, c);
+                if (type == ftBlob)
+                    store_.appendText(c, p, std::size_t(size));
+                else
+                    appendCell(c, QByteArray(p, size));
+                break;
+            }
+            default: {
+                const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+                const int size = sqlite3_column_bytes(st, c);
+                if (type == ftWideString)
+                    store_.appendText(c, p, std::size_t(size));
+                else
+                    appendCell(c, QString::fromUtf8(p, size));
+            }
+            }
+        }
+        store_.endRow();
+        rowArrived(store_.rowCount() - 1);
+    }
+    return true;
 }
 
 void TCustomADODataSet::streamDone()

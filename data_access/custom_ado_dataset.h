@@ -144,6 +144,7 @@ private:
     void release();
     void buildColumns(const QSqlQuery &query);
     void fetchRows(qsizetype limit);
+    bool fetchSqliteRows(qsizetype limit);
     void fetchAll() { fetchRows(-1); }
     void rowArrived(int storeRow);
     void applyFilter(const ::Filter &filter);
@@ -183,6 +184,7 @@ private:
     QMetaObject::Connection linkWatch_, openWatch_;
     std::shared_ptr<QSqlQuery> cursor_;
     bool exhausted_ = true;
+    bool sqliteOnRow_ = false; // Qt's exec left SQLite's statement on the first row
 
     RowStore store_;
     QList<ColumnOrigin> origins_;

@@ -110,6 +110,7 @@ void RowStore::appendText(int column, const char *utf8, std::size_t size)
     pushNullBit(c, false);
     c.bytes.insert(c.bytes.end(), utf8, utf8 + size);
     c.ints.push(std::int64_t(c.bytes.size()));
+    c.seenValue = true;
 }
 
 bool RowStore::fits(const Column &c, const QVariant &v)

@@ -30,7 +30,9 @@ public:
     const QString &columnName(int column) const { return columns_[column].name; }
     TFieldType columnType(int column) const { return columns_[column].type; }
 
-    // Filling: one cell per column in order, then endRow().
+    // Filling: one cell per column in order, then endRow(). The typed
+    // appends take a value of the column's own type (text and blob bytes for
+    // text and blob columns); append() takes anything.
     void appendInt(int column, std::int64_t v);
     void appendDouble(int column, double v);
     void appendText(int column, const char *utf8, std::size_t size);
