@@ -138,6 +138,44 @@ private slots:
             QCOMPARE(at(p.x(), p.y()), purple);
     }
 
+    void clicksReachTheTopmostControl_data()
+    {
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("connection tile") << QPoint(50, 80) << "ST_Connection";
+        QTest::newRow("link lamp over the hot spot") << QPoint(70, 63) << "Led_connection_con";
+        QTest::newRow("command tile below its link lamp") << QPoint(145, 66) << "ST_Command";
+        QTest::newRow("hot spot over the lamp's left columns") << QPoint(305, 110) << "ST_DS";
+        QTest::newRow("rest of the data source lamp") << QPoint(306, 110) << "Led_DS";
+        QTest::newRow("marker over the edit") << QPoint(72, 41) << "Led_CS";
+        QTest::newRow("edit beside the marker") << QPoint(100, 41) << "Ed_CS";
+        QTest::newRow("script line over the work area") << QPoint(332, 164) << "Line_Script";
+        QTest::newRow("table panel on top") << QPoint(550, 153) << "Property_Table";
+    }
+    void clicksReachTheTopmostControl()
+    {
+        QFETCH(QPoint, point);
+        QFETCH(QString, target);
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QWidget *hit = form.childAt(point);
+        while (hit && !dynamic_cast<TControl *>(hit))
+            hit = hit->parentWidget();
+        QVERIFY(hit);
+        QCOMPARE(hit->objectName(), target);
+
+        QStringList clicked;
+        for (TStaticText *spot : form.findChildren<TStaticText *>())
+            spot->OnClick = [&clicked, spot](QObject *) { clicked.append(spot->objectName()); };
+        for (TPanel *panel : form.findChildren<TPanel *>())
+            panel->OnClick = [&clicked, panel](QObject *) { clicked.append(panel->objectName()); };
+        QWidget *receiver = form.childAt(point);
+        QTest::mouseClick(receiver, Qt::LeftButton, {}, receiver->mapFrom(&form, point));
+        if (target != "Ed_CS")
+            QCOMPARE(clicked, QStringList{target});
+    }
+
     void diagramPicture()
     {
         const QImage picture = drawDiagramPicture();
