@@ -522,12 +522,12 @@ private:
             fail(tok_.pos, QStringLiteral("expected a comparison operator after '%1'").arg(nameTok.value));
         const Token opTok = tok_;
         advance();
-        const Token value = tok_;
-        advance();
+        // The value is checked before reading on, so its fault is the one reported.
         Clause c;
         c.field = field;
         c.op = opTok.op;
-        compileValue(c, fields_[field], opTok, value);
+        compileValue(c, fields_[field], opTok, tok_);
+        advance();
         return c;
     }
 

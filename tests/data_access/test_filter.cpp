@@ -154,6 +154,7 @@ void TestFilter::refuses_data()
     const struct { QString text; const char *message; } cases[] = {
         {"Id =", "Filter cannot be read at position 5: expected a value after '='."},
         {"Id >= Name", "Filter cannot be read at position 7: expected a value after '>='."},
+        {"Id = abc 'x", "Filter cannot be read at position 6: expected a value after '='."},
         {"Nmae = 1", "Unknown field 'Nmae' in filter at position 1."},
         {"Id = 1 OR [Full  Name] = 'x'", "Unknown field 'Full  Name' in filter at position 11."},
         {"[] = 1", "Filter cannot be read at position 1: expected a field name inside '[]'."},
