@@ -45,6 +45,8 @@ std::optional<int> tcpPortOf(const QByteArray &reply)
     if (reply.size() < 3 || static_cast<unsigned char>(reply[0]) != 0x05)
         return std::nullopt;
     const int size = static_cast<unsigned char>(reply[1]) | (static_cast<unsigned char>(reply[2]) << 8);
+    if (3 + size > reply.size())
+        return std::nullopt;
     const QStringList fields = QString::fromLatin1(reply.mid(3, size)).split(u';');
     for (qsizetype i = 0; i + 1 < fields.size(); ++i) {
         if (fields[i].compare(u"tcp", Qt::CaseInsensitive) == 0) {
@@ -156,6 +158,9 @@ QString freeTdsConnectString(const ConnectionString &pairs, const QString &drive
         out.append(QStringLiteral("UID=") + odbcValue(user));
         out.append(QStringLiteral("PWD=") + odbcValue(password));
     }
+    // A pinned protocol version: FreeTDS's version autodetection retries with
+    // an old login packet that waits forever on a server that never answers.
+    out.append(QStringLiteral("TDS_Version=7.4"));
     out.append(QStringLiteral("ClientCharset=UTF-8"));
     return out.join(u';');
 }

@@ -4,8 +4,10 @@
 #include "data_access/providers/qt_session.h"
 #include "data_access/providers/session.h"
 #include "data_access/providers/sqlserver_dialect.h"
+#include "tests/data_access/test_provider_sockets.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlError>
 #include <QTemporaryDir>
@@ -150,6 +152,11 @@ private slots:
         QSqlQuery again = s->newQuery(true, false);
         QVERIFY(!again.exec(s->nativeSql(start)));
         QVERIFY(again.lastError().text().contains(u"already exists"));
+        // Read-only sessions reach other catalogs read-only too.
+        auto ro = openSession(kDefault, cmRead, std::nullopt);
+        QCOMPARE(scalar(*ro, QStringLiteral("select count(*) from ALARM..ALARM_contract")).toInt(), 50);
+        QSqlQuery w = ro->newQuery(true, true);
+        QVERIFY(!w.exec(ro->nativeSql(QStringLiteral("delete from ALARM..ALARM_contract"))));
         // A catalog that does not exist is named in the refusal.
         QVERIFY(failureOf([&] { s->nativeSql(QStringLiteral("select * from NOPE..[x]")); })
                     .contains(u"Database 'NOPE' does not exist"));
@@ -319,6 +326,21 @@ private slots:
                                          env("VETTREL_PG_PASSWORD")),
                                 cmUnknown, std::nullopt);
                 }).contains(u"no_such_db"));
+    }
+
+    // A server that accepts and never answers: the provider's connect timeout ends the wait.
+    void postgresqlGivesUpOnAMuteServer()
+    {
+        LocalSocket mute(SOCK_STREAM);
+        QVERIFY(mute.port > 0 && ::listen(mute.fd, 4) == 0);
+        QElapsedTimer t;
+        t.start();
+        const QString text = failureOf([&] {
+            openSession(QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1:%1;Initial Catalog=x;User ID=u").arg(mute.port),
+                        cmUnknown, std::nullopt);
+        });
+        QVERIFY2(text.contains(u"timeout"), qPrintable(text));
+        QVERIFY(t.elapsed() < 15000);
     }
 
     void odbc()
