@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QTest>
+#include <thread>
 
 namespace {
 
@@ -106,6 +107,30 @@ private slots:
         QCOMPARE(cols[3].type.id(), QMetaType::QDateTime);
         QCOMPARE(q.value(2).toString(), QStringLiteral("8331.03")); // 100000 + 7 * 104729 kopecks
         QVERIFY(!cols[0].isDecimal);
+    }
+
+    // Test programs run side by side on one data folder: the first connects
+    // of several connections at once build the catalog once, and all see it whole.
+    void embeddedFirstConnectsAtOnce()
+    {
+        QTemporaryDir fresh;
+        qputenv("XDG_DATA_HOME", fresh.path().toUtf8());
+        QList<int> counts(4, -1);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < counts.size(); ++i)
+            threads.emplace_back([&counts, i] {
+                try {
+                    auto s = openSession(kDefault, cmUnknown, std::nullopt);
+                    counts[i] = scalar(*s, QStringLiteral("select count(*) from Fin_REESTR")).toInt();
+                } catch (const Exception &) {
+                }
+            });
+        for (std::thread &t : threads)
+            t.join();
+        qputenv("XDG_DATA_HOME", data_.path().toUtf8());
+        QCOMPARE(counts, QList<int>(4, 2000));
+        QCOMPARE(QDir(fresh.filePath(QStringLiteral("vettrel/localdb/SQLEXPRESS"))).entryList(QDir::Files),
+                 QStringList{QStringLiteral("WORK_SQL.sqlite")});
     }
 
     void embeddedRefusesLikeAServer_data()
