@@ -133,3 +133,11 @@ void TADOConnection::checkAutoDisconnect()
             return;
     disconnect();
 }
+
+void TADOConnection::settleStreams()
+{
+    const QList<TCustomADODataSet *> dataSets = dataSets_;
+    for (TCustomADODataSet *d : dataSets)
+        if (d->runsOn(this))
+            d->settleStream();
+}

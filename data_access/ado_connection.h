@@ -49,6 +49,9 @@ public:
     void detachDataSet(TCustomADODataSet *dataSet);
     // Closes the connection when KeepConnection is off and nothing linked is active.
     void checkAutoDisconnect();
+    // Before another statement goes out: datasets streaming on this session
+    // read their remaining rows, since most engines drop a half-read result.
+    void settleStreams();
 
 signals:
     void connectedChanged(bool connected);

@@ -3,8 +3,11 @@
 
 Session &ComponentLink::session(std::unique_ptr<Session> &own) const
 {
-    if (isLinked())
-        return connection_->requireSession();
+    if (isLinked()) {
+        Session &shared = connection_->requireSession();
+        connection_->settleStreams();
+        return shared;
+    }
     if (!hasOwnString())
         throw EDatabaseError(QStringLiteral("Missing Connection or ConnectionString"));
     if (!own)

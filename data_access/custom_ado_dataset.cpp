@@ -211,16 +211,14 @@ void TCustomADODataSet::open()
 {
     TADOConnection *shared = link_.isLinked() ? link_.connection() : nullptr;
     try {
+        session_ = &link_.session(private_);
         if (shared) {
-            session_ = &shared->requireSession();
             openedOn_ = shared;
             shared->attachDataSet(this);
             openWatch_ = QObject::connect(shared, &TADOConnection::aboutToDisconnect, this, [this] {
                 runner_.reset();
                 close();
             });
-        } else {
-            session_ = &link_.session(private_);
         }
         if (textIsEmpty())
             throw EDatabaseError(QStringLiteral("%1: Missing %2 property").arg(Name(), textPropertyName()));
@@ -303,6 +301,8 @@ int TCustomADODataSet::execute(const QString &text)
     // An open own-string dataset lends its connection; otherwise one is made for this run.
     std::unique_ptr<Session> once;
     Session *session = link_.hasOwnString() && private_ ? private_.get() : &link_.session(once);
+    if (session == private_.get())
+        settleStream();
     if (textIsEmpty())
         throw EDatabaseError(QStringLiteral("%1: Missing %2 property").arg(Name(), textPropertyName()));
     // A statement prepared on a session closed right after cannot be kept.
@@ -682,12 +682,18 @@ RowWriter TCustomADODataSet::writer()
     return RowWriter(*session_, plain, sql, columns, Name());
 }
 
+void TCustomADODataSet::settleStream()
+{
+    if (Active() && !exhausted_ && session_->engine() != Engine::SQLite)
+        fetchAll();
+}
+
 void TCustomADODataSet::freeConnectionForWrite()
 {
-    // A half-read streamed result holds the connection on every engine but
-    // SQLite; it is read to the end before another statement goes out.
-    if (!exhausted_ && session_->engine() != Engine::SQLite)
-        fetchAll();
+    if (openedOn_)
+        openedOn_->settleStreams();
+    else
+        settleStream();
 }
 
 void TCustomADODataSet::Edit()

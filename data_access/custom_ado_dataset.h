@@ -106,6 +106,9 @@ public:
 
     // Whether the dataset is open on `connection`'s session now.
     bool runsOn(const TADOConnection *connection) const;
+    // Reads the rest of a streamed result, so that its session can run
+    // another statement (SQLite runs both side by side: nothing to do).
+    void settleStream();
     // Bytes held by the rows, for the benchmarks.
     std::size_t rowStoreBytes() const { return store_.bytesUsed(); }
 

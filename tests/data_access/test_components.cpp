@@ -381,6 +381,20 @@ void TestComponents::cursorLocations()
     QCOMPARE(c.table.Fields(0).Value().toInt(), bigRows());
     c.table.Close();
 
+    // Other statements on the shared connection leave a half-read stream whole.
+    c.table.setConnection(&c.connection);
+    c.table.Open();
+    c.command.setCommandText(QStringLiteral("UPDATE da_items SET qty = 5 WHERE id = 5"));
+    c.command.Execute();
+    c.query.setSQLText(QStringLiteral("SELECT COUNT(*) FROM da_items"));
+    c.query.Open();
+    QCOMPARE(c.query.Fields(0).Value().toInt(), 5);
+    c.query.Close();
+    c.table.Last();
+    QCOMPARE(c.table.RecordCount(), bigRows());
+    QCOMPARE(c.table.Fields(1).AsString(), QStringLiteral("r%1").arg(bigRows()));
+    c.table.Close();
+
     // A result far larger than memory would hold opens after its first page.
     c.query.setCursorLocation(clUseServer);
     c.query.setSQLText(db.hugeQuery);
