@@ -133,13 +133,29 @@ void TForm::showEvent(QShowEvent *event)
 void TForm::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
+    frameMayHaveChanged();
+}
+
+bool TForm::event(QEvent *event)
+{
+    // A window manager frames the window after it is shown, and nothing but
+    // the next paint may tell: look at the frame then, outside the paint.
+    if (event->type() == QEvent::Paint && windowHandle() && windowHandle()->frameMargins() != frame_)
+        QMetaObject::invokeMethod(this, &TForm::frameMayHaveChanged, Qt::QueuedConnection);
+    return QWidget::event(event);
+}
+
+void TForm::frameMayHaveChanged()
+{
     const QMargins before = frame_;
     updateMinimumSize();
-    // The frame becomes known only once the window manager has framed the
-    // window: centre again for the real outer size, unless the user has
-    // moved the window since.
-    if (frame_ != before && pos() == placedAt_)
+    // Centred at first show for an empty frame; once the real frame is known,
+    // centre again for the real outer size. The user cannot have moved the
+    // window before it had a frame to drag.
+    if (before.isNull() && !frame_.isNull() && !recentred_) {
+        recentred_ = true;
         placeAtDesktopCenter();
+    }
 }
 
 void TForm::placeAtDesktopCenter()
@@ -148,8 +164,7 @@ void TForm::placeAtDesktopCenter()
     if (!screen)
         return;
     const QSize outer = size().grownBy(frame_);
-    placedAt_ = desktopCenterPosition(screen->virtualGeometry(), outer);
-    move(placedAt_);
+    move(desktopCenterPosition(screen->virtualGeometry(), outer));
 }
 
 void TForm::changeEvent(QEvent *event)

@@ -42,9 +42,11 @@ protected:
     void showEvent(QShowEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void updateMinimumSize();
+    void frameMayHaveChanged();
     void placeAtDesktopCenter();
     void focusFirstControl();
 
@@ -55,5 +57,5 @@ private:
     QSize forcedSize_;
     bool placed_ = false;
     bool activated_ = false;
-    QPoint placedAt_;
+    bool recentred_ = false;
 };
