@@ -4,6 +4,7 @@
 #include "main_window/globals.h"
 #include "main_window/tform1.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QTest>
 
@@ -175,6 +176,28 @@ private slots:
                 next = next->nextInFocusChain();
             QCOMPARE(next, widgets[i]);
         }
+    }
+
+    void tabKeyVisitsTheVisibleControls()
+    {
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTRY_VERIFY(form.Ed_CS->hasFocus());
+        QStringList visited{"Ed_CS"};
+        for (int i = 0; i < 40 && (visited.size() == 1 || visited.last() != "Ed_CS"); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *w = QApplication::focusWidget();
+            while (w && !dynamic_cast<TControl *>(w))
+                w = w->parentWidget();
+            QVERIFY(w);
+            visited.append(w->objectName());
+        }
+        QCOMPARE(visited, (QStringList{"Ed_CS", "CB_LoginPromt", "CB_KeepConnection", "RadioGroup1", "ComboBox1",
+                                       "CheckBox7", "CheckBox8", "RG_Query", "RadioGroup3", "CheckBox6", "CheckBox9", "CheckBox11", "Button3",
+                                       "CheckBox1", "CheckBox2", "RG_Command",
+                                       "CheckBox4", "RG_Table", "Ed_Table", "RadioGroup2", "CheckBox5", "CheckBox3", "CheckBox12", "Button4",
+                                       "RG_DS", "CheckBox10", "But_EX_SQL", "Button1", "Button2", "Edit1", "Ed_CS"}));
     }
 
     void hints()
