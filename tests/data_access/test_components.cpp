@@ -191,7 +191,12 @@ void TestComponents::linkRule()
     c.command.setConnectionString(QString());
     QCOMPARE(c.command.Connection(), nullptr);
     QCOMPARE(c.command.ConnectionString(), QString());
+    // The table starts with an own string; the empty text leaves it unlinked.
+    c.table.setConnectionString(QString());
+    QCOMPARE(c.table.Connection(), nullptr);
+    QCOMPARE(thrown<EDatabaseError>([&] { c.table.Open(); }), QStringLiteral("Missing Connection or ConnectionString"));
     // Only assigning Connection links again, and empties the own string.
+    c.table.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=x"));
     c.table.setConnection(&c.connection);
     QCOMPARE(c.table.ConnectionString(), QString());
     QCOMPARE(c.table.Connection(), &c.connection);
