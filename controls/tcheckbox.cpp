@@ -5,8 +5,13 @@
 TCheckBox::TCheckBox(QWidget *parent) : QCheckBox(parent), TControl(this)
 {
     // Qt emits clicked() after toggling, and only for the user's own action.
+    keepStandardMarks(this);
     connect(this, &QAbstractButton::clicked, this, [this] { fireFromQt(OnClick, this); });
 }
 
 TColor TCheckBox::FontColor() const { return fontColor(this); }
-void TCheckBox::setFontColor(TColor color) { ::setFontColor(this, color); }
+void TCheckBox::setFontColor(TColor color)
+{
+    ::setFontColor(this, color);
+    keepStandardMarks(this);
+}

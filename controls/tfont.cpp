@@ -1,5 +1,6 @@
 #include "controls/tfont.h"
 
+#include <QApplication>
 #include <QVariant>
 #include <QWidget>
 
@@ -24,6 +25,15 @@ void setFontColor(QWidget *widget, TColor color)
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         for (auto group : {QPalette::Active, QPalette::Inactive})
             pal.setColor(group, role, c);
+    widget->setPalette(pal);
+}
+
+void keepStandardMarks(QWidget *widget)
+{
+    QPalette pal = widget->palette();
+    const QPalette standard = QApplication::palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(group, QPalette::Text, standard.color(group, QPalette::Text));
     widget->setPalette(pal);
 }
 

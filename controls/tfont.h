@@ -16,6 +16,9 @@ QFont makeFont(const QString &face, int pixelHeight, TFontStyles style = {});
 
 // Sets the text colour a widget and the children without their own inherit.
 void setFontColor(QWidget *widget, TColor color);
+// Tick boxes and radio buttons draw their marks in the standard text colour,
+// whatever colour their caption has.
+void keepStandardMarks(QWidget *widget);
 // Sets the background a text box or grid fills its cells with.
 void setBaseColor(QWidget *widget, TColor color);
 

@@ -28,6 +28,7 @@ void TRadioGroup::setItems(const QStringList &items)
     buttons_.clear();
     for (int i = 0; i < items.size(); ++i) {
         auto *b = new QRadioButton(items.at(i), this);
+        keepStandardMarks(b);
         group_->addButton(b, i);
         buttons_.append(b);
         b->show();
