@@ -54,7 +54,11 @@ bool isSafeName(const QString &name)
 
 QString localDbRoot()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/vettrel/localdb");
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        throw EOleException(QStringLiteral("The user's data folder is unknown: the embedded instances have no place."),
+                            kSource);
+    return data + QStringLiteral("/vettrel/localdb");
 }
 
 // The entry of `dir` whose name matches case-insensitively, as SQL Server names do.
