@@ -4,6 +4,7 @@
 #include "app/fonts.h"
 #include "controls/application_title.h"
 #include "controls/event_guard.h"
+#include "data_access/login_dialog.h"
 #include "main_window/tform1.h"
 #include "resources/app_icon.h"
 
@@ -20,6 +21,8 @@ int main(int argc, char **argv)
     setFailureHandler(showDefaultFailure);
     installFontSubstitutes();
     initializeDataLayer();
+    DialogLoginPrompter loginDialog;
+    setLoginPrompter(&loginDialog);
 
     int exitCode = 0;
     {
@@ -27,6 +30,7 @@ int main(int argc, char **argv)
         form.show();
         exitCode = app.exec();
     }
+    setLoginPrompter(nullptr);
     setFailureHandler({});
     return exitCode;
 }
