@@ -61,6 +61,7 @@ QString failureOf(const std::function<void()> &f)
 class TestProviders : public QObject {
     Q_OBJECT
     QTemporaryDir data_;
+    QTemporaryDir files_;
     QString tableSuffix_ = QString::number(QCoreApplication::applicationPid());
 
     QString localDb(const QString &rest) const { return data_.filePath(QStringLiteral("vettrel/localdb/") + rest); }
@@ -273,10 +274,7 @@ private slots:
     {
         QTest::addColumn<QString>("connection");
         QTest::addColumn<QString>("table");
-        QTemporaryDir *dir = new QTemporaryDir;
-        dir->setAutoRemove(true);
-        connect(this, &QObject::destroyed, [dir] { delete dir; });
-        const QString file = dir->filePath(QStringLiteral("ro.db"));
+        const QString file = files_.filePath(QStringLiteral("ro.db"));
         QTest::newRow("embedded") << kDefault << QStringLiteral("ro_t");
         QTest::newRow("sqlite") << QStringLiteral("Provider=SQLite;Data Source=") + file << QStringLiteral("ro_t");
         if (havePg())
