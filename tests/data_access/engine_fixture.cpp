@@ -54,6 +54,7 @@ QList<EngineProfile> engineProfiles(const QString &dir)
     pg.hugeQuery = pgHuge;
     pg.hugeRows = 10000000;
     pg.fillBig = pgFill();
+    pg.quotedNamesKeepCase = true;
     out << pg;
 
     EngineProfile odbcSqlite;
@@ -81,6 +82,7 @@ QList<EngineProfile> engineProfiles(const QString &dir)
     odbcPg.hugeQuery = pgHuge;
     odbcPg.hugeRows = 10000000;
     odbcPg.fillBig = pgFill();
+    odbcPg.quotedNamesKeepCase = true;
     out << odbcPg;
     return out;
 }

@@ -21,6 +21,8 @@ struct EngineProfile {
     QString fillBig;
     // Whether the engine keeps DECIMAL(18,2) exact to its last digit.
     bool exactDecimals = true;
+    // Whether a quoted table name keeps its case (an unquoted one is folded).
+    bool quotedNamesKeepCase = false;
     // Whether the driver tells DECIMAL columns apart (sqliteodbc reports them as text).
     bool decimalsReported = true;
     // The connection string without credentials, for the login prompt (empty: none needed).

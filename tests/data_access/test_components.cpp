@@ -86,6 +86,8 @@ private slots:
     void ownChecks();
     void openDataSetRefusals_data() { addEngineRows(); }
     void openDataSetRefusals();
+    void tableDirect_data() { addEngineRows(); }
+    void tableDirect();
     void navigation_data() { addEngineRows(); }
     void navigation();
     void cursorLocations_data() { addEngineRows(); }
@@ -303,6 +305,35 @@ void TestComponents::openDataSetRefusals()
     c.query.Open();
     c.query.setSQLText(c.query.SQLText());
     QVERIFY(!c.query.Active());
+}
+
+void TestComponents::tableDirect()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    c.table.setConnection(&c.connection);
+    c.table.setTableName(QStringLiteral("DA_ITEMS"));
+    // Direct: the name goes in as written, so the engine folds its case.
+    c.table.setTableDirect(true);
+    c.table.Open();
+    QCOMPARE(c.table.RecordCount(), 5);
+    c.table.Close();
+    // Otherwise it is quoted as an identifier, which keeps its case where the engine does.
+    c.table.setTableDirect(false);
+    if (db.quotedNamesKeepCase) {
+        QVERIFY(!thrown<EOleException>([&] { c.table.Open(); }).startsWith(u'<'));
+        QVERIFY(!c.table.Active());
+    } else {
+        c.table.Open();
+        QCOMPARE(c.table.RecordCount(), 5);
+    }
+    // Quoting keeps a name one identifier; direct hands the text on as written.
+    c.table.Close();
+    c.table.setTableName(QStringLiteral("da_items WHERE id > 3"));
+    QVERIFY(!thrown<EOleException>([&] { c.table.Open(); }).startsWith(u'<'));
+    c.table.setTableDirect(true);
+    c.table.Open();
+    QCOMPARE(c.table.RecordCount(), 2);
 }
 
 void TestComponents::navigation()
