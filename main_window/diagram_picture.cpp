@@ -16,11 +16,11 @@ const QColor kBlue(103, 120, 252);
 const QColor kYellow(255, 250, 100);
 const QColor kTile(235, 235, 238);
 
-// Inclusive pixel ranges, as the diagram is specified.
+// Inclusive pixel ranges: first and last column, first and last row.
 QRect span(int x0, int x1, int y0, int y1) { return QRect(QPoint(x0, y0), QPoint(x1, y1)); }
 
-// Shading through a 3 x 3 grid of colours: corners as measured on the
-// original, light peach in the middle, darkening towards the lower right.
+// Shading through a 3 x 3 grid of colours: the picture's corner colours,
+// light peach in the middle, darkening towards the lower right.
 QColor shade(double u, double v)
 {
     static const std::array<std::array<QColor, 3>, 3> grid{{
