@@ -270,7 +270,6 @@ private slots:
         spot.setGeometry(10, 10, 20, 20);
         int clicks = 0;
         spot.OnClick = [&](QObject *) { ++clicks; };
-        host.window.setStyleSheet("QWidget#host { background: rgb(102,0,102); }");
         for (QWidget *w : {static_cast<QWidget *>(&image), static_cast<QWidget *>(&beneath), static_cast<QWidget *>(&spot)})
             w->show();
         QApplication::processEvents();
