@@ -1,5 +1,6 @@
 #include "data_access/ado_command.h"
 #include "data_access/ado_connection.h"
+#include "data_access/auto_disconnect_check.h"
 #include "data_access/errors.h"
 
 TADOCommand::TADOCommand(QObject *parent) : QObject(parent), commandText_(QStringLiteral("select * from Nalog")) {}

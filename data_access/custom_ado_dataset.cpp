@@ -1,6 +1,7 @@
 #include "data_access/custom_ado_dataset.h"
 #include "data_access/ado_connection.h"
 #include "data_access/decimal.h"
+#include "data_access/auto_disconnect_check.h"
 #include "data_access/errors.h"
 #include "data_access/row_writer.h"
 #include <QLocale>
@@ -607,9 +608,18 @@ int TCustomADODataSet::RecordCount() const
 
 QVariant TCustomADODataSet::rowValue(int row, int field) const
 {
-    if ((state_ == dsEdit && row == current_) && field < editValues_.size())
+    if (row < 0 || row >= int(visible_.size()) || field < 0 || field >= store_.columnCount())
+        return QVariant();
+    if (state_ == dsEdit && row == current_)
         return editValues_[field];
     return store_.value(visible_[std::size_t(row)], field);
+}
+
+int TCustomADODataSet::insertPosition() const
+{
+    if (state_ != dsInsert)
+        return -1;
+    return insertAt_ < 0 || insertAt_ > int(visible_.size()) ? int(visible_.size()) : insertAt_;
 }
 
 // ---- fields
@@ -650,6 +660,7 @@ void TCustomADODataSet::setFieldValue(int field, const QVariant &value)
     if (state_ != dsEdit && state_ != dsInsert)
         throw EDatabaseError(QStringLiteral("%1: Набор данных не в режиме правки или вставки").arg(Name()));
     editValues_[field] = value;
+    emit fieldValueChanged(field);
 }
 
 // ---- editing
@@ -765,11 +776,11 @@ void TCustomADODataSet::Post()
         return;
     }
     w.insert(editValues_);
+    const int at = insertPosition();
     const int storeRow = store_.appendEmptyRow();
     for (int i = 0; i < editValues_.size(); ++i)
         store_.setValue(storeRow, i, editValues_[i]);
     deleted_.push_back(false);
-    const int at = insertAt_ < 0 || insertAt_ > int(visible_.size()) ? int(visible_.size()) : insertAt_;
     visible_.insert(visible_.begin() + at, storeRow);
     editValues_.clear();
     setState(dsBrowse);

@@ -93,8 +93,11 @@ public:
     int fetchedRowCount() const { return int(visible_.size()); }
     bool canFetchMore() const { return Active() && !exhausted_; }
     void fetchMore() { fetchRows(PageSize); }
+    // Null outside the fetched rows; the current row shows its edited values.
     QVariant rowValue(int row, int field) const;
     int currentRow() const { return current_; }
+    // While inserting: the visible index the new row will take (-1 otherwise).
+    int insertPosition() const;
 
     // Editing the current row.
     void Edit();
@@ -120,6 +123,7 @@ signals:
     void rowsReloaded();                  // the visible rows were rebuilt (filter)
     void rowsFetched(int first, int last); // a server cursor's page came in
     void rowChanged(int row);
+    void fieldValueChanged(int field);    // while editing or inserting
     void rowInserted(int row);
     void rowRemoved(int row);
 

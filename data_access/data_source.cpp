@@ -17,6 +17,7 @@ void TDataSource::setDataSet(TCustomADODataSet *dataSet)
                   << connect(dataSet, &D::rowsReloaded, this, &TDataSource::rowsReloaded)
                   << connect(dataSet, &D::rowsFetched, this, &TDataSource::rowsFetched)
                   << connect(dataSet, &D::rowChanged, this, &TDataSource::rowChanged)
+                  << connect(dataSet, &D::fieldValueChanged, this, &TDataSource::fieldValueChanged)
                   << connect(dataSet, &D::rowInserted, this, &TDataSource::rowInserted)
                   << connect(dataSet, &D::rowRemoved, this, &TDataSource::rowRemoved);
     }

@@ -34,6 +34,7 @@ signals:
     void rowsReloaded();
     void rowsFetched(int first, int last);
     void rowChanged(int row);
+    void fieldValueChanged(int field);
     void rowInserted(int row);
     void rowRemoved(int row);
 

@@ -694,6 +694,7 @@ void TestComponents::editing()
 
     c.table.Append();
     QCOMPARE(c.table.State(), dsInsert);
+    QCOMPARE(c.table.insertPosition(), 5);
     c.table.FieldByName(QStringLiteral("id")).setValue(6);
     c.table.FieldByName(QStringLiteral("name")).setAsString(QStringLiteral("новый"));
     c.table.Post();
@@ -752,6 +753,7 @@ void TestComponents::refusedPosts()
     QCOMPARE(c.query.State(), dsEdit);
     QVERIFY(c.query.Fields(1).IsNull());
     QCOMPARE(c.query.Fields(2).Value().toInt(), 42);
+    QCOMPARE(c.query.rowValue(0, 2).toInt(), 42); // the grid shows the values being edited
     c.query.Cancel();
     QCOMPARE(c.query.Fields(1).AsString(), QStringLiteral("alpha"));
 
