@@ -129,8 +129,15 @@ private slots:
         QVERIFY(group.button(0)->isChecked());
         QVERIFY(!group.button(1)->isChecked());
 
+        // The arrow keys change the selection like a click.
+        QVERIFY(QTest::qWaitForWindowActive(&host.window));
+        group.button(0)->setFocus();
+        QTest::keyClick(group.button(0), Qt::Key_Down);
+        QCOMPARE(seen, (QList<int>{1, 0, 1}));
+        QCOMPARE(group.ItemIndex(), 1);
+
         group.setItemIndex(-1);
-        QCOMPARE(seen, (QList<int>{1, 0, -1}));
+        QCOMPARE(seen, (QList<int>{1, 0, 1, -1}));
         QVERIFY(!group.button(0)->isChecked() && !group.button(1)->isChecked());
     }
 
