@@ -15,8 +15,7 @@ struct Segment {
 {
     throw EOleException(QStringLiteral("Format of the initialization string does not conform to the "
                                        "OLE DB specification: %1 at character %2.")
-                            .arg(why)
-                            .arg(position + 1));
+                            .arg(why, QString::number(position + 1))); // one call: a key may hold "%1"
 }
 
 bool isBlank(QChar c) { return c.isSpace(); }

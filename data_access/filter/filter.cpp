@@ -539,7 +539,8 @@ private:
         for (int i = 0; i < fields_.size(); ++i)
             if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0)
                 return i;
-        throw EOleException(QStringLiteral("Unknown field '%1' in filter at position %2.").arg(name).arg(t.pos + 1));
+        // One arg() call: a name holding "%1" must not take the position's place.
+        throw EOleException(QStringLiteral("Unknown field '%1' in filter at position %2.").arg(name, QString::number(t.pos + 1)));
     }
 
     void compileValue(Clause &c, const FilterField &f, const Token &opTok, const Token &v)

@@ -59,6 +59,7 @@ private slots:
         QTest::newRow("text after the closing quote") << QStringLiteral("Password='x'y;b=1")
                                                       << QStringLiteral("character 13");
         QTest::newRow("value without key") << QStringLiteral(" =x") << QStringLiteral("character 2");
+        QTest::newRow("key holding %1") << QStringLiteral("%1=\"x") << QStringLiteral("character 4");
     }
     void refuses()
     {

@@ -157,6 +157,7 @@ void TestFilter::refuses_data()
         {"Id = abc 'x", "Filter cannot be read at position 6: expected a value after '='."},
         {"Nmae = 1", "Unknown field 'Nmae' in filter at position 1."},
         {"Id = 1 OR [Full  Name] = 'x'", "Unknown field 'Full  Name' in filter at position 11."},
+        {"[Price %1] = 1", "Unknown field 'Price %1' in filter at position 1."},
         {"[] = 1", "Filter cannot be read at position 1: expected a field name inside '[]'."},
         {"= 1", "Filter cannot be read at position 1: expected a field name."},
         {"Id = 1 AND", "Filter cannot be read at position 11: expected a field name at the end of the text."},

@@ -1,6 +1,6 @@
-// Connection strings: a text is refused with EOleException or read; what is
-// read writes back to a text that reads the same, and its password-free copy
-// reads too and holds no password.
+// Connection strings: a text is refused with EOleException naming where, or
+// read; what is read writes back to a text that reads the same, and its
+// password-free copy reads too and holds no password.
 #include "data_access/connection_string.h"
 #include "data_access/errors.h"
 #include "tests/fuzz/fuzz_input.h"
@@ -11,7 +11,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ConnectionString cs;
     try {
         cs = ConnectionString::parse(text);
-    } catch (const EOleException &) {
+    } catch (const EOleException &e) {
+        // Every refusal ends by naming a character of the text.
+        const QString &m = e.message();
+        static const QString at = QStringLiteral(" at character ");
+        const qsizetype p = m.lastIndexOf(at);
+        FUZZ_CHECK(p > 0 && m.endsWith(u'.'));
+        bool ok = false;
+        const qsizetype position = m.mid(p + at.size(), m.size() - p - at.size() - 1).toLongLong(&ok);
+        FUZZ_CHECK(ok && position >= 1 && position <= text.size() + 1);
         return 0;
     }
     const QString written = cs.toString();
