@@ -27,6 +27,8 @@ QString TMemo::Text() const { return memo_text::joinLines(Lines()); }
 
 void TMemo::setLines(const QStringList &lines)
 {
+    if (lines == Lines())
+        return; // the same text: the caret and the scroll position stay
     // One paragraph per line; a paragraph separator keeps Qt from reading
     // anything else in the text as a break.
     setPlainText(lines.join(QChar::ParagraphSeparator));
