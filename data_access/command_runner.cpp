@@ -35,13 +35,15 @@ std::shared_ptr<QSqlQuery> CommandRunner::run(Session &session, const QString &t
         && preparedOptions_.forwardOnly == options.forwardOnly
         && preparedOptions_.exactDecimals == options.exactDecimals
         && preparedOptions_.paramCheck == options.paramCheck;
+    // The engine's own dialect of the text (the embedded engine speaks SQL Server's forms).
+    const QString sql = session.nativeSql(text);
     std::shared_ptr<QSqlQuery> query;
     if (samePrepared) {
         query = prepared_;
     } else {
         reset();
         query = std::make_shared<QSqlQuery>(session.newQuery(options.exactDecimals, options.forwardOnly));
-        if ((options.prepared || !names.isEmpty()) && !query->prepare(text))
+        if ((options.prepared || !names.isEmpty()) && !query->prepare(sql))
             fail(*query);
     }
     QSqlQuery &q = *query;
@@ -53,7 +55,7 @@ std::shared_ptr<QSqlQuery> CommandRunner::run(Session &session, const QString &t
         }
         if (!q.exec())
             fail(q);
-    } else if (!q.exec(text)) {
+    } else if (!q.exec(sql)) {
         fail(q);
     }
     if (options.prepared && !samePrepared) {

@@ -225,6 +225,15 @@ void TestComponents::defaultsOpenOnTheEmbeddedEngine()
     QVERIFY(c.table.Active());
     QVERIFY(c.table.RecordCount() > 0);
     QCOMPARE(c.command.Execute(), -1); // the row set is released unread
+
+    // The work area's start text copies a table of another catalog: it runs, then yields no rows.
+    c.query.setSQLText(QStringLiteral("SELECT * INTO DUBL_contract FROM ALARM..[ALARM_contract]\r\n"));
+    QCOMPARE(thrown<EDatabaseError>([&] { c.query.Open(); }),
+             QStringLiteral("ADOQuery1: CommandText does not return a result set"));
+    QVERIFY(!c.query.Active());
+    c.query.setSQLText(QStringLiteral("select count(*) from DUBL_contract"));
+    c.query.Open();
+    QVERIFY(c.query.Fields(0).Value().toInt() > 0);
 }
 
 void TestComponents::ownChecks()
