@@ -22,7 +22,11 @@
 // "= Null"; every other comparison with it is false. Dates are written
 // #yyyy-mm-dd#, #dd.mm.yyyy# or #m/d/yyyy#, each optionally followed by a
 // time hh:mm[:ss[.zzz]]; #hh:mm[:ss]# alone is a time of day. Date and time
-// values compare as written, with no time zone conversion.
+// values compare as written, with no time zone conversion; a date-time field
+// compared with a date alone compares with its midnight. Decimal text and
+// scaled decimals compare exactly, not as doubles. LIKE applies to text
+// fields (and fields of kind Other, read as text); a binary field compares
+// with Null only; for a field of kind Other the value's own kind decides.
 //
 // Failures are EOleException with an English text naming the 1-based
 // character position of the fault.
