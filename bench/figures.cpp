@@ -1,0 +1,39 @@
+#include "bench/figures.h"
+#include <algorithm>
+
+namespace bench {
+
+QString seconds2(double a, double b) { return QStringLiteral("%1 s / %2 s").arg(a, 0, 'f', 3).arg(b, 0, 'f', 3); }
+
+QString milliseconds2(double a, double b)
+{
+    return QStringLiteral("%1 ms / %2 ms").arg(a * 1e3, 0, 'f', 3).arg(b * 1e3, 0, 'f', 3);
+}
+
+QString microseconds2(double a, double b)
+{
+    return QStringLiteral("%1 µs / %2 µs").arg(a * 1e6, 0, 'f', 2).arg(b * 1e6, 0, 'f', 2);
+}
+
+QString mebibytes2(double a, double b)
+{
+    return QStringLiteral("%1 MiB / %2 MiB").arg(a / 1048576, 0, 'f', 1).arg(b / 1048576, 0, 'f', 1);
+}
+
+void Table::print(std::ostream &out) const
+{
+    out << "| figure | what is compared | measured | ratio | goal | met |\n";
+    out << "|---|---|---|---|---|---|\n";
+    for (const Figure &f : figures_) {
+        const bool measured = f.ratio >= 0;
+        const QString ratio = measured ? QString::number(f.ratio, 'f', f.ratio < 0.01 ? 5 : 3) : QStringLiteral("-");
+        const QString met = measured ? (f.ratio <= f.goal ? QStringLiteral("yes") : QStringLiteral("NO"))
+                                     : QStringLiteral("-");
+        out << "| " << f.name.toStdString() << " | " << f.compared.toStdString() << " | " << f.detail.toStdString()
+            << " | " << ratio.toStdString() << " | at most " << QString::number(f.goal).toStdString() << " | "
+            << met.toStdString() << " |\n";
+    }
+    out.flush();
+}
+
+} // namespace bench

@@ -1,0 +1,42 @@
+#pragma once
+// Timing and memory helpers for the benchmarks: every figure is a ratio of
+// two things measured side by side, so a noisy machine shifts both alike.
+#include <QString>
+#include <QStringList>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+// One measured run: does its own setup and cleanup and returns the seconds
+// of the part that counts.
+using Run = std::function<double()>;
+
+struct Medians {
+    double a = 0, b = 0;
+    double ratio() const { return b > 0 ? a / b : 0; }
+};
+
+double median(std::vector<double> values);
+
+// Runs `a` and `b` in turn, `warmups` times unmeasured and then `runs`
+// times, and returns the median of each.
+Medians sideBySide(const Run &a, const Run &b, int warmups, int runs);
+
+// Keeps a computed value alive, so the work behind it is not optimised away.
+void keep(std::uint64_t value);
+
+// Seconds taken by `f`.
+double seconds(const std::function<void()> &f);
+
+// Resident memory of this process, in bytes.
+std::size_t residentBytes();
+
+// Runs this program again with `arguments` and returns the number it
+// prints on its last line of output (a memory figure measured in a fresh
+// process, so allocator reuse plays no part). Throws on a failed child.
+double childFigure(const QStringList &arguments);
+
+} // namespace bench

@@ -1,0 +1,83 @@
+#include "bench/sides.h"
+#include <QSqlError>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace bench {
+
+RawSqlite::RawSqlite(const QString &path)
+{
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        throw std::runtime_error("cannot open " + path.toStdString());
+}
+
+RawSqlite::~RawSqlite() { sqlite3_close(db_); }
+
+std::uint64_t RawSqlite::readAll(const QString &table) const
+{
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db_, ("SELECT * FROM " + table.toStdString()).c_str(), -1, &st, nullptr);
+    std::uint64_t sum = 0;
+    const int columns = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: sum += std::uint64_t(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: sum += std::uint64_t(sqlite3_column_double(st, c)); break;
+            case SQLITE_NULL: ++sum; break;
+            default: {
+                const unsigned char *text = sqlite3_column_text(st, c);
+                const int size = sqlite3_column_bytes(st, c);
+                sum += std::uint64_t(size) + (size ? text[0] : 0);
+            }
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    return sum;
+}
+
+std::int64_t RawSqlite::count(const QString &table, const char *where) const
+{
+    sqlite3_stmt *st = nullptr;
+    const std::string sql = "SELECT COUNT(*) FROM " + table.toStdString() + " WHERE " + where;
+    sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
+    const std::int64_t n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_finalize(st);
+    return n;
+}
+
+QtSqlite::QtSqlite(const QString &path) : name_(QStringLiteral("bench-qt"))
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!db.open())
+        throw std::runtime_error("Qt cannot open " + path.toStdString() + ": " + db.lastError().text().toStdString());
+}
+
+QtSqlite::~QtSqlite()
+{
+    QSqlDatabase::database(name_).close();
+    QSqlDatabase::removeDatabase(name_);
+}
+
+Components::Components(const QString &path) : connection_(std::make_unique<TADOConnection>())
+{
+    connection_->setName(QStringLiteral("ADOConnection1"));
+    connection_->setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + path);
+    connection_->setMode(cmRead);
+    connection_->Open();
+}
+
+std::unique_ptr<TADOTable> Components::table(const QString &name, TCursorLocation location) const
+{
+    auto t = std::make_unique<TADOTable>();
+    t->setName(QStringLiteral("ADOTable1"));
+    t->setConnection(connection_.get());
+    t->setTableName(name);
+    t->setCursorLocation(location);
+    return t;
+}
+
+} // namespace bench

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (Release, in build-bench) and prints their table.
+# A throwaway PostgreSQL server is started for the status-refresh figure and
+# stopped again. Extra arguments go to the benchmark program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build_dir=build-bench
+VETTREL_BUILD_DIR=$build_dir VETTREL_CMAKE_ARGS="-DVETTREL_BENCH=ON -DCMAKE_BUILD_TYPE=Release" \
+  bash scripts/setup.sh >/dev/null
+
+work=$(mktemp -d /tmp/vettrel-bench.XXXXXX)
+chmod 755 "$work"
+cleanup() {
+  bash "$root/scripts/pg_server.sh" resume "$work/pg" 2>/dev/null || true
+  bash "$root/scripts/pg_server.sh" stop "$work/pg" || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/pg"
+export VETTREL_PG_PORT=${VETTREL_PG_PORT:-55439}
+bash scripts/pg_server.sh start "$work/pg"
+source "$work/pg/env"
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=offscreen
+
+"$build_dir/bench/vettrel_bench" --dir "$work" "$@"
