@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <cmath>
 #include <sqlite3.h>
 
 namespace {
@@ -93,6 +94,23 @@ std::optional<Decimal> toDecimal(const QVariant &v, int scale)
         if (auto r = d->rescaled(scale))
             d = r;
     return d;
+}
+
+// The mantissa of `v` at `scale` when SQLite's own text of the number (15
+// significant digits) would read back as exactly that: the integer
+// m = v × 10^scale has at most 15 digits and m / 10^scale is v again. Any
+// decimal of at most 15 digits survives the trip through a double, so the
+// text is that decimal; everything else goes the text way.
+bool scaledMantissa(double v, int scale, std::int64_t &mantissa)
+{
+    static constexpr double pow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
+    if (scale < 0 || scale > 14)
+        return false;
+    const double m = std::nearbyint(v * pow10[scale]);
+    if (!(std::fabs(m) < 1e15) || m / pow10[scale] != v)
+        return false;
+    mantissa = std::int64_t(m);
+    return true;
 }
 
 bool sameValue(const QVariant &a, const QVariant &b)
@@ -356,6 +374,13 @@ void TCustomADODataSet::appendCell(int column, const QVariant &value)
     store_.append(column, value);
 }
 
+bool TCustomADODataSet::appendExactDecimal(int column, double v)
+{
+    const int scale = scale_[std::size_t(column)];
+    std::int64_t m;
+    return scaledMantissa(v, scale, m) && store_.appendDecimal(column, m, scale);
+}
+
 void TCustomADODataSet::fetchRows(qsizetype limit)
 {
     if (exhausted_)
@@ -410,20 +435,24 @@ bool TCustomADODataSet::fetchSqliteRows(qsizetype limit)
             case SQLITE_NULL:
                 store_.appendNull(c);
                 break;
-            case SQLITE_INTEGER:
+            case SQLITE_INTEGER: {
+                const std::int64_t v = sqlite3_column_int64(st, c);
                 if (type == ftInteger || type == ftLargeint || type == ftBoolean)
-                    store_.appendInt(c, sqlite3_column_int64(st, c));
-                else
-                    appendCell(c, QVariant(qlonglong(sqlite3_column_int64(st, c))));
+                    store_.appendInt(c, v);
+                else if (!(type == ftBCD && std::abs(v) < (std::int64_t(1) << 53) && appendExactDecimal(c, double(v))))
+                    appendCell(c, QVariant(qlonglong(v)));
                 break;
-            case SQLITE_FLOAT:
+            }
+            case SQLITE_FLOAT: {
+                const double v = sqlite3_column_double(st, c);
                 if (type == ftFloat)
-                    store_.appendDouble(c, sqlite3_column_double(st, c));
-                else if (type == ftBCD) // as SQLite writes the number, the way Qt reads exact values
+                    store_.appendDouble(c, v);
+                else if (type != ftBCD)
+                    appendCell(c, QVariant(v));
+                else if (!appendExactDecimal(c, v)) // as SQLite writes the number, the way Qt reads exact values
                     appendCell(c, QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c))));
-                else
-                    appendCell(c, QVariant(sqlite3_column_double(st, c)));
                 break;
+            }
             case SQLITE_BLOB: {
                 const char *p = static_cast<const char *>(sqlite3_column_blob(st, c));
                 const int size = sqlite3_column_bytes(st, c);

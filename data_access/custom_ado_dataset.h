@@ -163,6 +163,8 @@ private:
     void freeConnectionForWrite();
     void ensureRow(int row);
     void appendCell(int column, const QVariant &value);
+    // A number read as a double into a decimal column, without its text when exact.
+    bool appendExactDecimal(int column, double v);
     void streamDone();
     void connectionDestroyed(TADOConnection *connection);
     QVariant fieldValue(int field) const;

@@ -113,6 +113,18 @@ void RowStore::appendText(int column, const char *utf8, std::size_t size)
     c.seenValue = true;
 }
 
+bool RowStore::appendDecimal(int column, std::int64_t mantissa, int scale)
+{
+    Column &c = columns_[column];
+    if (c.decimalScale >= 0 && c.decimalScale != scale)
+        return false;
+    c.decimalScale = scale;
+    pushNullBit(c, false);
+    c.ints.push(mantissa);
+    c.seenValue = true;
+    return true;
+}
+
 bool RowStore::fits(const Column &c, const QVariant &v)
 {
     const int id = v.typeId();

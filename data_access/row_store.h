@@ -37,6 +37,9 @@ public:
     void appendDouble(int column, double v);
     void appendText(int column, const char *utf8, std::size_t size);
     void appendNull(int column);
+    // An exact decimal mantissa × 10^-scale into a decimal column; false (and
+    // nothing stored) when the column already holds another scale.
+    bool appendDecimal(int column, std::int64_t mantissa, int scale);
     void append(int column, const QVariant &v);
     void endRow() { ++rows_; }
 

@@ -113,6 +113,7 @@ private slots:
     void dataSource_data() { addEngineRows(); }
     void dataSource();
     void statusReadsWhileServerStopped();
+    void sqliteNumbersInDecimalColumns();
 
 private:
     QTemporaryDir dir_;
@@ -862,6 +863,45 @@ void TestComponents::statusReadsWhileServerStopped()
         QVERIFY(c.source.Enabled());
     }
     QVERIFY2(!fired, "a status read waited for the stopped server");
+}
+
+// SQLite keeps a DECIMAL(18,2) value as a REAL or an INTEGER; the dataset
+// reads it as SQLite's own text of the number would read, whichever of its
+// paths (the number itself, or its text) a value takes.
+void TestComponents::sqliteNumbersInDecimalColumns()
+{
+    TADOQuery q;
+    q.setName(QStringLiteral("ADOQuery1"));
+    q.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + dir_.filePath(QStringLiteral("dec.db")));
+    q.setSQLText(QStringLiteral("CREATE TABLE d (id INTEGER PRIMARY KEY, v DECIMAL(18,2))"));
+    q.ExecSQL();
+    const QList<std::pair<QString, QString>> cases{
+        {QStringLiteral("1.005"), QStringLiteral("1.005")}, // more digits than the scale: kept, first
+        {QStringLiteral("0.1 + 0.2"), QStringLiteral("0.30")}, // 0.30000000000000004 as a double
+        {QStringLiteral("12"), QStringLiteral("12.00")},       // kept as an INTEGER
+        {QStringLiteral("-0.05"), QStringLiteral("-0.05")},
+        {QStringLiteral("0.125"), QStringLiteral("0.125")},    // a tie at the scale is not rounded
+        {QStringLiteral("1234567890123.45"), QStringLiteral("1234567890123.45")},   // 15 digits
+        {QStringLiteral("12345678901234.56"), QStringLiteral("12345678901234.60")}, // 16: as SQLite writes it
+        {QStringLiteral("-9007199254740993"), QStringLiteral("-9007199254740993.00")}, // beyond a double
+        {QStringLiteral("NULL"), QString()},
+    };
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        q.setSQLText(QStringLiteral("INSERT INTO d VALUES (%1, %2)").arg(i).arg(cases[i].first));
+        q.ExecSQL();
+    }
+    for (const TCursorLocation location : {clUseClient, clUseServer}) {
+        q.setCursorLocation(location);
+        q.setSQLText(QStringLiteral("SELECT v FROM d ORDER BY id"));
+        q.Open();
+        QCOMPARE(q.Fields(0).DataType(), ftBCD);
+        for (const auto &[value, shown] : cases) {
+            QVERIFY(!q.Eof());
+            QVERIFY2(q.Fields(0).AsString() == shown, qPrintable(value + QStringLiteral(" read as ") + q.Fields(0).AsString()));
+            q.Next();
+        }
+        q.Close();
+    }
 }
 
 QTEST_GUILESS_MAIN(TestComponents)
