@@ -1,0 +1,457 @@
+// Nothing lost: random edits, inserts and deletes through a table dataset,
+// with constraint violations and rows changed by a second connection mixed
+// in, checked step by step against a model of what the table must hold.
+// The seed is fixed and printed; VETTREL_RANDOM_SEED tries another.
+#include "data_access/ado_table.h"
+#include "data_access/errors.h"
+#include "data_access/providers/session.h"
+#include "tests/data_access/engine_fixture.h"
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+#include <map>
+#include <array>
+#include <random>
+
+namespace {
+
+const QString Table = QStringLiteral("rb_rows");
+constexpr int Steps = 2000;
+enum Column { Id, Name, Qty, Note, ColumnCount };
+const char *const columnNames[] = {"id", "name", "qty", "note"};
+
+// A row as the table holds it; null cells are invalid QVariants.
+using Row = std::array<QVariant, ColumnCount>;
+using Rows = std::map<qint64, Row>;
+
+QVariant normal(const QVariant &v, int column)
+{
+    if (v.isNull())
+        return QVariant();
+    return column == Name || column == Note ? QVariant(v.toString()) : QVariant(v.toLongLong());
+}
+
+QString show(const Rows &rows)
+{
+    QStringList out;
+    for (const auto &[id, row] : rows) {
+        QStringList cells;
+        for (const QVariant &v : row)
+            cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+        out << u'(' + cells.join(u", ") + u')';
+    }
+    return out.join(u' ');
+}
+
+class Run {
+public:
+    Run(const EngineProfile &engine, quint32 seed) : engine_(engine), random_(seed)
+    {
+        other_ = openSession(engine.connectionString, cmUnknown, std::nullopt);
+        exec(QStringLiteral("DROP TABLE IF EXISTS ") + Table);
+        exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, name VARCHAR(40) NOT NULL UNIQUE, "
+                            "qty INTEGER CHECK (qty >= 0), note VARCHAR(40))").arg(Table));
+        for (int i = 1; i <= 12; ++i)
+            addRow(model_, Row{qlonglong(i), freshName(), qlonglong(i * 3), i % 4 ? QVariant(QStringLiteral("n%1").arg(i)) : QVariant()});
+        for (const auto &[id, row] : model_)
+            insertDirect(row);
+        table_.setName(QStringLiteral("ADOTable1"));
+        table_.setConnectionString(engine.connectionString);
+        table_.setTableName(Table);
+        reopen();
+    }
+    ~Run()
+    {
+        table_.Close();
+        other_->close();
+    }
+
+    // One random operation; false once a check failed.
+    bool step(int n)
+    {
+        step_ = n;
+        const int dice = pick(100);
+        if (dice < 30)
+            editRow(false);
+        else if (dice < 45)
+            editRow(true);
+        else if (dice < 60 || view_.size() < 4)
+            insertRow(pick(3) == 0);
+        else if (dice < 75 && view_.size() > 4)
+            deleteRow();
+        else if (dice < 90)
+            conflict();
+        else
+            reopen();
+        return !failed_ && checkDatabase() && checkDataSet();
+    }
+
+    int refusals() const { return refusals_; }
+
+private:
+    int pick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random_)); }
+    QString freshName() { return QStringLiteral("row-%1").arg(++names_); }
+    static void addRow(Rows &rows, Row row)
+    {
+        for (int c = 0; c < ColumnCount; ++c)
+            row[c] = normal(row[c], c);
+        rows[row[Id].toLongLong()] = row;
+    }
+
+    bool fail(const QString &what)
+    {
+        if (!failed_)
+            QTest::qFail(qPrintable(QStringLiteral("step %1: %2").arg(step_).arg(what)), __FILE__, __LINE__);
+        failed_ = true;
+        return false;
+    }
+
+    void exec(const QString &sql, const QVariantList &binds = {})
+    {
+        QSqlQuery q = other_->newQuery(true, true);
+        bool ok;
+        if (binds.isEmpty()) {
+            ok = q.exec(sql); // PostgreSQL prepares no DDL
+        } else {
+            ok = q.prepare(sql);
+            for (const QVariant &v : binds)
+                q.addBindValue(v);
+            ok = ok && q.exec();
+        }
+        if (!ok)
+            throw EOleException(sql + QStringLiteral(": ") + q.lastError().text());
+    }
+    void insertDirect(const Row &row)
+    {
+        exec(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?)").arg(Table),
+             {row[Id], row[Name], row[Qty].isNull() ? QVariant(QMetaType::fromType<qlonglong>()) : row[Qty],
+              row[Note].isNull() ? QVariant(QMetaType::fromType<QString>()) : row[Note]});
+    }
+
+    void reopen()
+    {
+        table_.Close();
+        table_.Open();
+        view_ = model_;
+    }
+
+    // The dataset on the row with this id (it is in the view).
+    void moveToId(qint64 id)
+    {
+        for (int r = 0; r < table_.fetchedRowCount(); ++r)
+            if (table_.rowValue(r, Id).toLongLong() == id) {
+                table_.setRecNo(r + 1);
+                return;
+            }
+        fail(QStringLiteral("row %1 not in the dataset").arg(id));
+    }
+    qint64 someId(const Rows &rows)
+    {
+        auto it = rows.begin();
+        std::advance(it, pick(int(rows.size())));
+        return it->first;
+    }
+    qint64 freeId()
+    {
+        qint64 id;
+        do
+            id = 1 + pick(400);
+        while (model_.count(id) || view_.count(id));
+        return id;
+    }
+
+    // Values that violate a constraint for a row other than `self`.
+    std::pair<int, QVariant> violation(qint64 self)
+    {
+        for (;;) {
+            switch (pick(4)) {
+            case 0: return {Name, QVariant()};                 // NOT NULL
+            case 1: return {Qty, qlonglong(-1 - pick(5))};     // CHECK
+            default: {
+                const qint64 other = someId(model_);
+                if (other == self || !view_.count(other) || model_.size() < 2)
+                    continue;
+                return pick(2) ? std::pair<int, QVariant>{Id, other}                   // PRIMARY KEY
+                               : std::pair<int, QVariant>{Name, model_.at(other)[Name]}; // UNIQUE
+            }
+            }
+        }
+    }
+    QVariant freshValue(int column)
+    {
+        switch (column) {
+        case Id: return freeId();
+        case Name: return freshName();
+        case Qty: return pick(5) ? QVariant(qlonglong(pick(1000))) : QVariant();
+        default: return pick(4) ? QVariant(QStringLiteral("v%1").arg(pick(100000))) : QVariant();
+        }
+    }
+
+    void set(const Row &row)
+    {
+        for (int c = 0; c < ColumnCount; ++c)
+            table_.Fields(c).setValue(row[c]);
+    }
+    // After a refused Post: still editing, and the fields hold what the user gave.
+    bool refusedKeeps(const Row &given, TDataSetState state, const char *what)
+    {
+        ++refusals_;
+        if (table_.State() != state)
+            return fail(QStringLiteral("%1: the refusal left state %2").arg(what).arg(table_.State()));
+        for (int c = 0; c < ColumnCount; ++c)
+            if (normal(table_.Fields(c).Value(), c) != normal(given[c], c))
+                return fail(QStringLiteral("%1: field %2 holds %3 instead of the user's %4")
+                                .arg(what, columnNames[c], table_.Fields(c).AsString(), given[c].toString()));
+        return true;
+    }
+    // Posts what is being edited; true when the engine refused it.
+    bool postRefused(QString *message = nullptr)
+    {
+        try {
+            table_.Post();
+            return false;
+        } catch (const EOleException &e) {
+            if (message)
+                *message = e.message();
+            if (e.message().isEmpty())
+                fail(QStringLiteral("a refusal without a message"));
+            return true;
+        }
+    }
+
+    void editRow(bool breakIt)
+    {
+        const qint64 id = someId(view_);
+        moveToId(id);
+        table_.Edit();
+        Row wanted = view_.at(id);
+        for (int c = 0; c < ColumnCount; ++c)
+            if (pick(2))
+                wanted[c] = freshValue(c);
+        if (breakIt) {
+            const auto [column, value] = violation(id);
+            wanted[column] = value;
+        }
+        set(wanted);
+        if (!breakIt) {
+            if (postRefused())
+                fail(QStringLiteral("a valid edit of row %1 was refused").arg(id));
+            commitEdit(id, wanted);
+            return;
+        }
+        if (!postRefused()) {
+            fail(QStringLiteral("an edit violating a constraint was accepted: %1").arg(show({{id, wanted}})));
+            return;
+        }
+        if (!refusedKeeps(wanted, dsEdit, "edit"))
+            return;
+        if (pick(2)) {
+            table_.Cancel();
+            return;
+        }
+        // The user mends the offending values and posts again.
+        for (int c : {Id, Name, Qty})
+            if (c == Qty ? wanted[c].toLongLong() < 0 : (wanted[c].isNull() || wanted[c] != view_.at(id)[c]))
+                wanted[c] = freshValue(c);
+        set(wanted);
+        if (postRefused())
+            fail(QStringLiteral("the mended edit of row %1 was refused").arg(id));
+        commitEdit(id, wanted);
+    }
+    void commitEdit(qint64 id, const Row &wanted)
+    {
+        for (Rows *rows : {&model_, &view_}) {
+            rows->erase(id);
+            addRow(*rows, wanted);
+        }
+    }
+
+    void insertRow(bool breakIt)
+    {
+        if (pick(2))
+            table_.Append();
+        else
+            table_.Insert();
+        Row wanted{freeId(), freshName(), freshValue(Qty), freshValue(Note)};
+        if (breakIt) {
+            const auto [column, value] = violation(-1);
+            wanted[column] = value;
+        }
+        set(wanted);
+        if (!breakIt) {
+            if (postRefused())
+                fail(QStringLiteral("a valid insert was refused"));
+            addRow(model_, wanted);
+            addRow(view_, wanted);
+            return;
+        }
+        if (!postRefused()) {
+            fail(QStringLiteral("an insert violating a constraint was accepted: %1").arg(show({{0, wanted}})));
+            return;
+        }
+        if (refusedKeeps(wanted, dsInsert, "insert"))
+            table_.Cancel();
+    }
+
+    void deleteRow()
+    {
+        const qint64 id = someId(view_);
+        moveToId(id);
+        table_.Delete();
+        model_.erase(id);
+        view_.erase(id);
+    }
+
+    // A second connection changes a row the dataset shows; then the dataset
+    // writes that row.
+    void conflict()
+    {
+        const qint64 id = someId(view_);
+        if (!model_.count(id))
+            return;
+        const int kind = pick(3);
+        Row theirs = model_.at(id);
+        int theirColumn = Note;
+        if (kind == 0) {
+            exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(Table), {id});
+            model_.erase(id);
+        } else if (kind == 1) {
+            theirs[Id] = freeId();
+            exec(QStringLiteral("UPDATE %1 SET id = ? WHERE id = ?").arg(Table), {theirs[Id], id});
+            model_.erase(id);
+            addRow(model_, theirs);
+        } else {
+            theirColumn = pick(2) ? Qty : Note;
+            theirs[theirColumn] = theirColumn == Qty ? QVariant(qlonglong(1000 + pick(1000)))
+                                                     : QVariant(QStringLiteral("theirs-%1").arg(step_));
+            exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?").arg(Table, columnNames[theirColumn]),
+                 {theirs[theirColumn], id});
+            addRow(model_, theirs);
+        }
+        moveToId(id);
+        const bool gone = kind != 2;
+        if (pick(4) == 0) { // delete: by key, refused only when the row is gone
+            try {
+                table_.Delete();
+                if (gone)
+                    fail(QStringLiteral("deleting row %1, gone on the other connection, was accepted").arg(id));
+                model_.erase(id);
+                view_.erase(id);
+            } catch (const EOleException &) {
+                ++refusals_;
+                if (!gone)
+                    fail(QStringLiteral("deleting row %1 was refused").arg(id));
+            }
+            reopen();
+            return;
+        }
+        // Edit: our column is theirs (a clash unless the row is gone anyway) or another one.
+        const int ourColumn = pick(2) ? theirColumn : (theirColumn == Qty ? Note : Qty);
+        table_.Edit();
+        Row wanted = view_.at(id);
+        // Never the value the dataset shows, so that Post has something to write.
+        wanted[ourColumn] = ourColumn == Qty ? QVariant(qlonglong(2000 + pick(500))) : QVariant(QStringLiteral("ours-%1").arg(step_));
+        set(wanted);
+        QString message;
+        const bool clash = gone || ourColumn == theirColumn;
+        if (!postRefused(&message)) {
+            if (clash)
+                fail(QStringLiteral("an edit of row %1 overwrote the other connection's change of %2")
+                         .arg(id).arg(columnNames[theirColumn]));
+            Row merged = model_.at(id);
+            merged[ourColumn] = wanted[ourColumn];
+            addRow(model_, merged);
+        } else {
+            if (!clash)
+                fail(QStringLiteral("an edit of row %1 was refused: %2").arg(id).arg(message));
+            if (refusedKeeps(wanted, dsEdit, "edit after a change elsewhere"))
+                table_.Cancel();
+        }
+        reopen();
+    }
+
+    bool same(const Rows &expected, const Rows &actual, const char *where)
+    {
+        if (expected == actual)
+            return true;
+        return fail(QStringLiteral("%1 holds\n  %2\nexpected\n  %3").arg(where, show(actual), show(expected)));
+    }
+    bool checkDatabase()
+    {
+        QSqlQuery q = other_->newQuery(true, true);
+        if (!q.exec(QStringLiteral("SELECT id, name, qty, note FROM %1").arg(Table)))
+            return fail(q.lastError().text());
+        Rows actual;
+        while (q.next()) {
+            Row row;
+            for (int c = 0; c < ColumnCount; ++c)
+                row[c] = normal(q.value(c), c);
+            addRow(actual, row);
+        }
+        return same(model_, actual, "the database");
+    }
+    bool checkDataSet()
+    {
+        if (table_.State() != dsBrowse)
+            return fail(QStringLiteral("the dataset is left in state %1").arg(table_.State()));
+        Rows actual;
+        for (int r = 0; r < table_.fetchedRowCount(); ++r) {
+            Row row;
+            for (int c = 0; c < ColumnCount; ++c)
+                row[c] = normal(table_.rowValue(r, c), c);
+            addRow(actual, row);
+        }
+        if (int(actual.size()) != table_.fetchedRowCount())
+            return fail(QStringLiteral("the dataset shows a row twice"));
+        return same(view_, actual, "the dataset");
+    }
+
+    EngineProfile engine_;
+    std::mt19937 random_;
+    std::unique_ptr<Session> other_;
+    TADOTable table_;
+    Rows model_; // what the table holds
+    Rows view_;  // what the dataset shows: the model as of its last open, plus its own writes
+    int names_ = 0, step_ = 0, refusals_ = 0;
+    bool failed_ = false;
+};
+
+} // namespace
+
+class TestRandomEdits : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+
+private slots:
+    void nothingLost_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite");
+        QTest::newRow("postgresql") << QStringLiteral("postgresql");
+    }
+    void nothingLost()
+    {
+        QFETCH(QString, engine);
+        const EngineProfile profile = engineNamed(engine, dir_.path());
+        if (!profile.skipReason.isEmpty())
+            QSKIP(qPrintable(profile.skipReason));
+        bool given = false;
+        quint32 seed = qEnvironmentVariable("VETTREL_RANDOM_SEED").toUInt(&given);
+        if (!given)
+            seed = 20261222;
+        qInfo("seed %u (set VETTREL_RANDOM_SEED to try another)", seed);
+        int n = 0;
+        try {
+            Run run(profile, seed);
+            for (n = 1; n <= Steps; ++n)
+                if (!run.step(n))
+                    return;
+            QVERIFY(run.refusals() > Steps / 10); // the failures were really injected
+        } catch (const Exception &e) {
+            QFAIL(qPrintable(QStringLiteral("step %1: unexpected failure: %2").arg(n).arg(e.message())));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRandomEdits)
+#include "test_random_edits.moc"
