@@ -47,12 +47,17 @@ QString RowWriter::column(int i) const
     return session_.database().driver()->escapeIdentifier(columns_[i], QSqlDriver::FieldName);
 }
 
-QString RowWriter::where(const QList<QVariant> &original, QVariantList &binds) const
+QString RowWriter::where(const QList<QVariant> &original, QVariantList &binds, const QList<int> &alsoBy) const
 {
     QList<int> by = key_;
-    if (by.isEmpty())
+    if (by.isEmpty()) {
         for (int i = 0; i < columns_.size(); ++i)
             by.append(i);
+    } else {
+        for (int i : alsoBy)
+            if (!by.contains(i))
+                by.append(i);
+    }
     QStringList parts;
     for (int i : by) {
         if (original[i].isNull()) {
@@ -87,7 +92,10 @@ int RowWriter::update(const QList<int> &changed, const QList<QVariant> &values, 
         sets << column(i) + QStringLiteral(" = ?");
         binds << bindable(values[i]);
     }
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(sqlTable_, sets.join(u", "), where(original, binds));
+    // The changed columns must still hold what was read: a value another
+    // connection wrote meanwhile is refused, not silently overwritten.
+    const QString sql =
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(sqlTable_, sets.join(u", "), where(original, binds, changed));
     return run(sql, binds);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Writes one edited, inserted or deleted row back to its base table with
-// bound values: the row is found by its primary key, or by all its original
-// values when the table has none.
+// bound values: the row is found by its primary key (for an update also by
+// the original values of the changed columns), or by all its original values
+// when the table has none.
 #include "data_access/providers/session.h"
 #include <QList>
 #include <QString>
@@ -21,7 +22,7 @@ public:
     void insert(const QList<QVariant> &values);
 
 private:
-    QString where(const QList<QVariant> &original, QVariantList &binds) const;
+    QString where(const QList<QVariant> &original, QVariantList &binds, const QList<int> &alsoBy = {}) const;
     int run(const QString &sql, const QVariantList &binds);
     QString column(int i) const;
 
