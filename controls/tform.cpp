@@ -80,8 +80,12 @@ void TForm::updateMinimumSize()
     if (!outerMinimum_.isValid() || !isVisible())
         return;
     frame_ = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    const QSize client(outerMinimum_.width() - frame_.left() - frame_.right(),
-                       outerMinimum_.height() - frame_.top() - frame_.bottom());
+    const QMargins frame = frame_.isNull() ? designFrame_ : frame_;
+    QSize client(outerMinimum_.width() - frame.left() - frame.right(),
+                 outerMinimum_.height() - frame.top() - frame.bottom());
+    // A frame thinner than the design's must not widen the design client.
+    if (designSize_.isValid())
+        client = client.boundedTo(designSize_);
     if (minimumSize() == client)
         return;
     const QSize before = size();

@@ -26,9 +26,10 @@ public:
     void setColor(TColor color);
     TColor Color() const { return color_; }
 
-    // Outer size, frame and caption bar included; without a window manager
-    // the frame is empty and the client is the whole window.
+    // Outer size, frame and caption bar included. Without a window manager
+    // no frame is known and the design frame stands in for it.
     void setOuterMinimumSize(QSize size);
+    void setDesignFrame(QMargins frame) { designFrame_ = frame; }
     QSize outerMinimumSize() const { return outerMinimum_; }
 
     // Links the focusable controls in the order of their TabOrder numbers,
@@ -53,6 +54,7 @@ private:
     TColor color_ = clBtnFace;
     QSize outerMinimum_;
     QMargins frame_;
+    QMargins designFrame_;
     QSize designSize_;
     QSize forcedSize_;
     bool placed_ = false;
