@@ -114,8 +114,72 @@ public:
     // Templates button.
     void Button2Click(QObject *Sender);
 
+    // Selection: the hot spots switch the window to their component.
+    void ST_ConnectionClick(QObject *Sender);
+    void ST_CommandClick(QObject *Sender);
+    void ST_QueryClick(QObject *Sender);
+    void ST_TableClick(QObject *Sender);
+    void ST_DSClick(QObject *Sender);
+    void Indikator();
+    void Ed_Filter_On();
+    void Ed_Filter_Off();
+
+    // Status lamps.
+    void Timer1Timer(QObject *Sender);
+    void Timer2Timer(QObject *Sender);
+
+    // Lamp switches.
+    void Led_connectClick(QObject *Sender);
+    void Led_QueryClick(QObject *Sender);
+    void Led_TableClick(QObject *Sender);
+    void Led_DSClick(QObject *Sender);
+    bool ADO_Connect();
+
+    // Writing edits back.
+    void Led_CompareClick(QObject *Sender);
+    void But_RecClick(QObject *Sender);
+    void But_Rec_CSClick(QObject *Sender);
+
+    // Connection panel.
+    void CB_LoginPromtClick(QObject *Sender);
+    void CB_KeepConnectionClick(QObject *Sender);
+    void RadioGroup1Click(QObject *Sender);
+    void ComboBox1Select(QObject *Sender);
+
+    // Command panel.
+    void CheckBox1Click(QObject *Sender);
+    void CheckBox2Click(QObject *Sender);
+    void RG_CommandClick(QObject *Sender);
+    void Button1Click(QObject *Sender);
+
+    // Query panel.
+    void CheckBox6Click(QObject *Sender);
+    void CheckBox9Click(QObject *Sender);
+    void CheckBox8Click(QObject *Sender);
+    void CheckBox7Click(QObject *Sender);
+    void CheckBox11Click(QObject *Sender);
+    void Button3Click(QObject *Sender);
+    void RG_QueryClick(QObject *Sender);
+    void RadioGroup3Click(QObject *Sender);
+    void But_EX_SQLClick(QObject *Sender);
+
+    // Table panel.
+    void CheckBox4Click(QObject *Sender);
+    void CheckBox5Click(QObject *Sender);
+    void CheckBox3Click(QObject *Sender);
+    void CheckBox12Click(QObject *Sender);
+    void Button4Click(QObject *Sender);
+    void RG_TableClick(QObject *Sender);
+    void RadioGroup2Click(QObject *Sender);
+
+    // Data source panel.
+    void RG_DSClick(QObject *Sender);
+    void CheckBox10Click(QObject *Sender);
+
 private:
     void createControls();
+    void createComponents();
+    void wireHandlers();
     // A handler of this window as a control's event.
     TNotifyEvent handler(void (TForm1::*method)(QObject *));
 };

@@ -187,7 +187,6 @@ void TForm1::createControls()
     Button1 = makeButton(this, "Button1", 126, 106, 54, 17, "EXECUTE", 26);
     Led_connection_con = makeLamp(this, "Led_connection_con", 68, 57, 8, clLime, 27);
     Button2 = makeButton(this, "Button2", 286, 2, 111, 17, "Шаблоны запросов", 28);
-    Button2->OnClick = handler(&TForm1::Button2Click);
     Led_Compare = makeLamp(this, "Led_Compare", 13, 37, 12, clRed, 29);
     Led_Compare->setHint(QStringLiteral("Строка отличается от ConnectionString компонента\r"
                                         "Записать можно, нажав на эту кнопку или при активации компонента."));

@@ -81,11 +81,15 @@ private slots:
         TForm1 form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const QMargins frame = form.windowHandle()->frameMargins();
+        // Without a window manager the frame the layout was drawn with counts.
+        QMargins frame = form.windowHandle()->frameMargins();
+        if (frame.isNull())
+            frame = QMargins(4, 27, 4, 4);
+        QCOMPARE(form.size(), QSize(757, 335)); // the client at first show
         form.resize(request);
         const QSize client = form.size();
-        if (request.width() < 765) // cannot get smaller than the outer minimum
-            QCOMPARE(client.grownBy(frame), QSize(765, 262));
+        if (request.width() < 765) // the outer minimum, never more than the design client
+            QCOMPARE(client, QSize(765, 262).shrunkBy(frame).boundedTo(QSize(757, 335)));
         else
             QCOMPARE(client, request);
 
