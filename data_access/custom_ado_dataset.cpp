@@ -121,12 +121,37 @@ bool sameValue(const QVariant &a, const QVariant &b)
 }
 }
 
-// A stored row as the filter reads it; `held_` keeps the last cell's text alive.
+// A stored row as the filter reads it: cells straight from the store, and
+// through a QVariant only for what it has no typed cell for (edited cells,
+// times, blobs). `held_` keeps the last such cell's text alive; `decoder`
+// holds the last text cell, and lives as long as the dataset so that its
+// buffer is not grown again for every row.
 class TCustomADODataSet::FilterRowView : public TypedFilterRow {
 public:
-    FilterRowView(const RowStore &store, int row) : store_(store), row_(row) {}
+    FilterRowView(const RowStore &store, int row, FilterUtf8Decoder &decoder)
+        : store_(store), row_(row), decoder_(decoder) {}
+    void setRow(int row) { row_ = row; }
     FilterCell cell(int field) const override
     {
+        const RowStore::RawCell raw = store_.raw(row_, field);
+        switch (raw.kind) {
+        case RowStore::RawCell::Null: return FilterCell::null();
+        case RowStore::RawCell::Double: return FilterCell::ofReal(raw.real);
+        case RowStore::RawCell::Int:
+            switch (store_.columnType(field)) {
+            case ftInteger: case ftLargeint: return FilterCell::ofInteger(raw.integer);
+            case ftBoolean: return FilterCell::ofBoolean(raw.integer != 0);
+            case ftBCD: return FilterCell::ofDecimal(raw.integer, qint8(store_.decimalScale(field)));
+            case ftDate: return FilterCell::ofDate(QDate::fromJulianDay(raw.integer));
+            default: break;
+            }
+            break;
+        case RowStore::RawCell::Bytes:
+            if (store_.columnType(field) == ftWideString)
+                return FilterCell::ofText(decoder_.decode(QByteArrayView(raw.bytes, qsizetype(raw.size))));
+            break;
+        case RowStore::RawCell::Aside: break;
+        }
         held_ = store_.value(row_, field);
         if (held_.typeId() == qMetaTypeId<Decimal>() && !held_.isNull())
             held_ = held_.value<Decimal>().toString();
@@ -136,6 +161,7 @@ public:
 private:
     const RowStore &store_;
     int row_;
+    FilterUtf8Decoder &decoder_;
     mutable QVariant held_;
     mutable QString scratch_;
 };
@@ -489,7 +515,7 @@ void TCustomADODataSet::streamDone()
 void TCustomADODataSet::rowArrived(int storeRow)
 {
     deleted_.push_back(false);
-    if (filter_.isEmpty() || filter_.matchesTyped(FilterRowView(store_, storeRow)))
+    if (filter_.isEmpty() || filter_.matchesTyped(FilterRowView(store_, storeRow, filterDecoder_)))
         visible_.push_back(storeRow);
 }
 
@@ -515,9 +541,14 @@ void TCustomADODataSet::applyFilter(const ::Filter &filter)
 {
     filter_ = filter;
     visible_.clear();
-    for (int r = 0; r < store_.rowCount(); ++r)
-        if (!deleted_[std::size_t(r)] && (filter_.isEmpty() || filter_.matchesTyped(FilterRowView(store_, r))))
+    FilterRowView view(store_, 0, filterDecoder_);
+    for (int r = 0; r < store_.rowCount(); ++r) {
+        if (deleted_[std::size_t(r)])
+            continue;
+        view.setRow(r);
+        if (filter_.isEmpty() || filter_.matchesTyped(view))
             visible_.push_back(r);
+    }
     emit rowsReloaded();
     ensureRow(0);
     moveTo(visible_.empty() ? -1 : 0, true, visible_.empty());

@@ -201,6 +201,7 @@ private:
     std::vector<int> visible_;         // store rows that pass the filter, in order
     std::vector<bool> deleted_;
     ::Filter filter_;
+    FilterUtf8Decoder filterDecoder_;
     std::vector<std::unique_ptr<TField>> fields_;
     int current_ = -1;
     bool bof_ = true, eof_ = true;

@@ -273,6 +273,30 @@ QVariant RowStore::value(int row, int column) const
     }
 }
 
+RowStore::RawCell RowStore::raw(int row, int column) const
+{
+    const Column &c = columns_[column];
+    RawCell cell;
+    if (!c.aside.isEmpty() && c.aside.contains(row))
+        return cell;
+    const std::size_t r = std::size_t(row);
+    if ((c.nulls[r / 64] >> (r % 64)) & 1) {
+        cell.kind = RawCell::Null;
+    } else if (c.type == ftFloat) {
+        cell.kind = RawCell::Double;
+        cell.real = c.doubles[r];
+    } else if (usesBytes(c.type)) {
+        const std::int64_t end = c.ints.at(r), begin = r == 0 ? 0 : c.ints.at(r - 1);
+        cell.kind = RawCell::Bytes;
+        cell.bytes = c.bytes.data() + begin;
+        cell.size = std::size_t(end - begin);
+    } else {
+        cell.kind = RawCell::Int;
+        cell.integer = c.ints.at(r);
+    }
+    return cell;
+}
+
 void RowStore::setValue(int row, int column, const QVariant &v)
 {
     // Edits are few: they are kept aside rather than re-packing the buffers.

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <QList>
+#include <algorithm>
 #include <vector>
 
 struct ColumnSpec {
@@ -47,6 +48,21 @@ public:
     int appendEmptyRow();
 
     QVariant value(int row, int column) const;
+
+    // A cell as stored, for loops over many rows that would otherwise make a
+    // QVariant per cell: Int is a whole number, boolean, day number or
+    // decimal mantissa (by the column's type), Bytes text or blob bytes.
+    // Aside: the cell is kept aside; read it with value().
+    struct RawCell {
+        enum Kind { Aside, Null, Int, Double, Bytes } kind = Aside;
+        std::int64_t integer = 0;
+        double real = 0;
+        const char *bytes = nullptr;
+        std::size_t size = 0;
+    };
+    RawCell raw(int row, int column) const;
+    // The scale of a decimal column's mantissas.
+    int decimalScale(int column) const { return std::max(columns_[column].decimalScale, 0); }
     bool isNull(int row, int column) const;
     void setValue(int row, int column, const QVariant &v);
 

@@ -94,6 +94,8 @@ private slots:
     void cursorLocations();
     void filters_data() { addEngineRows(); }
     void filters();
+    void filtersOnStoredCells_data() { addEngineRows(); }
+    void filtersOnStoredCells();
     void enableBCD_data() { addEngineRows(); }
     void enableBCD();
     void parametersAndPrepared_data() { addEngineRows(); }
@@ -502,6 +504,39 @@ void TestComponents::filters()
     QCOMPARE(c.table.Fields(0).Value().toInt(), 701);
     c.table.Last();
     QCOMPARE(c.table.RecordCount(), bigRows() - 700);
+}
+
+// The filter reads the rows as the dataset stores them: decimals at their
+// scale, NULLs, texts, and an edited cell with its new value.
+void TestComponents::filtersOnStoredCells()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    c.table.setConnectionString(db.connectionString);
+    c.table.setTableName(QStringLiteral("da_items"));
+    const auto ids = [&] {
+        QStringList out;
+        for (c.table.First(); !c.table.Eof(); c.table.Next())
+            out << c.table.FieldByName(QStringLiteral("id")).AsString();
+        out.sort();
+        return out.join(u',');
+    };
+    c.table.setFilter(QStringLiteral("amount < 1"));
+    c.table.setFiltered(true);
+    c.table.Open();
+    QCOMPARE(ids(), QStringLiteral("2,4"));
+    c.table.setFilter(QStringLiteral("amount = 1234.5 OR qty = Null"));
+    QCOMPARE(ids(), QStringLiteral("1,4"));
+    c.table.setFilter(QStringLiteral("name LIKE 'АЛЬ*' AND amount > 99.98"));
+    QCOMPARE(ids(), QStringLiteral("5"));
+
+    c.table.setFilter(QStringLiteral("id = 2"));
+    c.table.Edit();
+    c.table.FieldByName(QStringLiteral("amount")).setAsString(QStringLiteral("500.25"));
+    c.table.FieldByName(QStringLiteral("name")).setAsString(QStringLiteral("Бета"));
+    c.table.Post();
+    c.table.setFilter(QStringLiteral("amount > 500.2 AND name LIKE 'бет*'"));
+    QCOMPARE(ids(), QStringLiteral("2"));
 }
 
 void TestComponents::enableBCD()
