@@ -1,21 +1,97 @@
 #include "controls/tdbgrid.h"
 
-#include "controls/tfont.h"
-
+#include "controls/event_guard.h"
+#include "controls/message_dialogs.h"
+#include "controls/tdbgrid_delegate.h"
 #include "controls/tdbgrid_indicator.h"
+#include "controls/tdbgrid_model.h"
+#include "controls/tfont.h"
+#include "data_access/data_source.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 
-TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent), TControl(this)
+// Every move of the current cell asks the grid first, whether it comes from
+// a key, a click, Tab or the view itself; a refused move changes nothing.
+class TDBGrid::SelectionModel : public QItemSelectionModel {
+public:
+    SelectionModel(QAbstractItemModel *model, TDBGrid *grid) : QItemSelectionModel(model, grid), grid_(grid) {}
+
+    void setCurrentIndex(const QModelIndex &index, SelectionFlags command) override
+    {
+        diverted_ = false;
+        QModelIndex target = index;
+        const QModelIndex from = currentIndex();
+        if (!grid_->following_ && index.isValid() && (!from.isValid() || from.row() != index.row())) {
+            int row = index.row();
+            if (!grid_->leaveRowFor(row)) {
+                diverted_ = true;
+                return;
+            }
+            if (row != index.row()) {
+                target = model()->index(row, index.column());
+                diverted_ = true;
+            }
+        }
+        QItemSelectionModel::setCurrentIndex(target, command);
+    }
+    void select(const QModelIndex &index, SelectionFlags command) override
+    {
+        QItemSelectionModel::select(index, command);
+    }
+    void select(const QItemSelection &selection, SelectionFlags command) override
+    {
+        // A click whose move was refused or shifted selects the cell that is current.
+        if (diverted_ && !selection.isEmpty())
+            QItemSelectionModel::select(QItemSelection(currentIndex(), currentIndex()), command);
+        else
+            QItemSelectionModel::select(selection, command);
+    }
+
+private:
+    TDBGrid *grid_;
+    bool diverted_ = false;
+};
+
+namespace {
+constexpr TDBGridOptions kDefaultOptions = TDBGridOption::dgEditing | TDBGridOption::dgTitles
+    | TDBGridOption::dgIndicator | TDBGridOption::dgColumnResize | TDBGridOption::dgColLines
+    | TDBGridOption::dgRowLines | TDBGridOption::dgTabs | TDBGridOption::dgConfirmDelete;
+
+bool inserting(const TCustomADODataSet *ds) { return ds && ds->State() == dsInsert; }
+bool editing(const TCustomADODataSet *ds) { return ds && (ds->State() == dsEdit || ds->State() == dsInsert); }
+}
+
+TDBGrid::TDBGrid(QWidget *parent)
+    : QTableView(parent), TControl(this), model_(new TDBGridModel(this)), delegate_(new TDBGridDelegate(this))
 {
     setVerticalHeader(new TDBGridIndicator(this));
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setFixedWidth(kIndicatorWidth);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setHighlightSections(false);
-    setOptions(TDBGridOption::dgEditing | TDBGridOption::dgTitles | TDBGridOption::dgIndicator
-               | TDBGridOption::dgColumnResize | TDBGridOption::dgColLines | TDBGridOption::dgRowLines
-               | TDBGridOption::dgTabs | TDBGridOption::dgConfirmDelete | TDBGridOption::dgCancelOnExit);
+    setItemDelegate(delegate_);
+    setModel(model_);
+    selection_ = new SelectionModel(model_, this);
+    QItemSelectionModel *standard = selectionModel();
+    setSelectionModel(selection_);
+    delete standard;
+    setOptions(kDefaultOptions);
+    connect(model_, &TDBGridModel::currentRowMoved, this, &TDBGrid::followDataSet);
+    connect(model_, &QAbstractItemModel::modelReset, this, &TDBGrid::fitColumns);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        const auto inside = [this](QWidget *w) { return w && (w == this || isAncestorOf(w)); };
+        // Only a move to another control of this window leaves the grid; a
+        // message box or another window does not.
+        if (inside(old) && now && !inside(now) && now->window() == window())
+            leftGrid();
+    });
 }
+
+TDataSource *TDBGrid::DataSource() const { return model_->dataSource(); }
+
+void TDBGrid::setDataSource(TDataSource *source) { model_->setDataSource(source); }
 
 void TDBGrid::setOptions(TDBGridOptions options)
 {
@@ -50,9 +126,245 @@ void TDBGrid::setColor(TColor color)
     setBaseColor(this, color);
 }
 
-void TDBGrid::setTitleFont(const QFont &font)
-{
-    horizontalHeader()->setFont(font);
-}
+void TDBGrid::setTitleFont(const QFont &font) { horizontalHeader()->setFont(font); }
 
 QFont TDBGrid::TitleFont() const { return horizontalHeader()->font(); }
+
+// ---- the current row
+
+void TDBGrid::followDataSet(int row)
+{
+    if (inGate_)
+        return;
+    const QModelIndex now = currentIndex();
+    const int column = now.isValid() ? now.column() : 0;
+    following_ = true;
+    if (row < 0 || model_->columnCount() == 0)
+        selection_->clearCurrentIndex();
+    else if (!now.isValid() || now.row() != row)
+        selection_->setCurrentIndex(model_->index(row, column), QItemSelectionModel::ClearAndSelect);
+    following_ = false;
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
+    verticalHeader()->viewport()->update();
+}
+
+bool TDBGrid::commitEditor()
+{
+    if (state() != EditingState)
+        return true;
+    QWidget *editor = indexWidget(currentIndex());
+    if (!editor)
+        return true;
+    delegate_->setModelData(editor, model_, currentIndex());
+    return !delegate_->commitFailed();
+}
+
+bool TDBGrid::leaveRowFor(int &row)
+{
+    TCustomADODataSet *ds = model_->dataSet();
+    if (!ds)
+        return true;
+    if (!commitEditor())
+        return false;
+    inGate_ = true;
+    try {
+        if (inserting(ds) && !model_->pendingTouched()) {
+            // A new row nobody typed into is dropped when the user moves off it.
+            const int pending = model_->pendingRow();
+            ds->Cancel();
+            if (row > pending)
+                --row;
+        } else if (editing(ds)) {
+            ds->Post();
+        }
+        const int target = model_->dataSetRow(row);
+        if (target >= 0)
+            ds->setRecNo(target + 1);
+    } catch (...) {
+        inGate_ = false;
+        reportFailure(std::current_exception());
+        return false;
+    }
+    inGate_ = false;
+    verticalHeader()->viewport()->update();
+    return true;
+}
+
+// ---- editing
+
+bool TDBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    TCustomADODataSet *ds = model_->dataSet();
+    if (!options_.testFlag(TDBGridOption::dgEditing) || !ds || !index.isValid() || index.row() != model_->currentRow())
+        return false;
+    if (!(editTriggers() & trigger))
+        return QTableView::edit(index, trigger, event);
+    if (!editing(ds)) {
+        if (trigger == CurrentChanged || !DataSource()->AutoEdit())
+            return false; // the grid starts an edit of its own only while AutoEdit is on
+        try {
+            ds->Edit();
+        } catch (...) {
+            reportFailure(std::current_exception());
+            return false;
+        }
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
+bool TDBGrid::postRow()
+{
+    if (!commitEditor())
+        return false;
+    TCustomADODataSet *ds = model_->dataSet();
+    if (!editing(ds))
+        return true;
+    try {
+        ds->Post();
+    } catch (...) {
+        reportFailure(std::current_exception());
+        return false;
+    }
+    return true;
+}
+
+void TDBGrid::enterPressed()
+{
+    const QModelIndex now = currentIndex();
+    if (!now.isValid())
+        return;
+    if (now.column() + 1 < model_->columnCount())
+        setCurrentIndex(model_->index(now.row(), now.column() + 1));
+    else
+        postRow();
+}
+
+void TDBGrid::cancelRow()
+{
+    if (TCustomADODataSet *ds = model_->dataSet(); editing(ds))
+        ds->Cancel();
+}
+
+void TDBGrid::newRow(bool append)
+{
+    TCustomADODataSet *ds = model_->dataSet();
+    if (!options_.testFlag(TDBGridOption::dgEditing) || !ds || !commitEditor())
+        return;
+    inGate_ = true;
+    try {
+        if (inserting(ds) && !model_->pendingTouched())
+            ds->Cancel();
+        if (append)
+            ds->Append();
+        else
+            ds->Insert();
+    } catch (...) {
+        inGate_ = false;
+        reportFailure(std::current_exception());
+        return;
+    }
+    inGate_ = false;
+    model_->settlePending();
+    followDataSet(model_->currentRow());
+}
+
+void TDBGrid::deleteRow()
+{
+    TCustomADODataSet *ds = model_->dataSet();
+    if (!options_.testFlag(TDBGridOption::dgEditing) || !ds || (ds->IsEmpty() && !inserting(ds)))
+        return;
+    if (options_.testFlag(TDBGridOption::dgConfirmDelete)
+        && MessageDlg(QStringLiteral("Delete record?"), TMsgDlgType::mtConfirmation,
+                      {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}) != TMsgDlgBtn::mbOK)
+        return;
+    try {
+        ds->Delete();
+    } catch (...) {
+        reportFailure(std::current_exception());
+    }
+}
+
+void TDBGrid::leftGrid()
+{
+    TCustomADODataSet *ds = model_->dataSet();
+    if (!editing(ds))
+        return;
+    if (inserting(ds) && !model_->pendingTouched()) {
+        // An untouched new row stays pending unless the grid cancels on exit.
+        if (options_.testFlag(TDBGridOption::dgCancelOnExit))
+            ds->Cancel();
+        return;
+    }
+    postRow();
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    TCustomADODataSet *ds = model_->dataSet();
+    switch (event->key()) {
+    case Qt::Key_Insert:
+        if (mods == Qt::NoModifier) {
+            newRow(false);
+            return;
+        }
+        break;
+    case Qt::Key_Delete:
+        if (mods == Qt::ControlModifier) {
+            deleteRow();
+            return;
+        }
+        break;
+    case Qt::Key_Down:
+        // Down on the last row appends one, unless that row is itself new and empty.
+        if (mods == Qt::NoModifier && ds && model_->rowCount() > 0 && model_->currentRow() == model_->rowCount() - 1
+            && !model_->canFetchMore({})) {
+            if (!(inserting(ds) && !model_->pendingTouched()))
+                newRow(true);
+            return;
+        }
+        if (mods == Qt::NoModifier && ds && model_->rowCount() == 0) {
+            newRow(true);
+            return;
+        }
+        break;
+    case Qt::Key_Escape:
+        cancelRow();
+        return;
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+        enterPressed();
+        return;
+    default:
+        break;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TDBGrid::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    viewport()->update();
+}
+
+void TDBGrid::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void TDBGrid::fitColumns()
+{
+    QStringList titles;
+    for (int c = 0; c < model_->columnCount(); ++c)
+        titles << model_->headerData(c, Qt::Horizontal).toString();
+    if (titles == titles_)
+        return;
+    titles_ = titles;
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        resizeColumnToContents(c);
+        if (columnWidth(c) > kMaxAutoColumnWidth)
+            setColumnWidth(c, kMaxAutoColumnWidth);
+    }
+}

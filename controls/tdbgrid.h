@@ -1,12 +1,18 @@
 #pragma once
-// The data grid: a table view with a title row, an indicator column marking
-// the current row, and the grid options of the original toolkit as a flag
-// set. It is fed by a model that the data layer provides.
+// The data grid: shows the rows of its data source's dataset, one column
+// per field, with a title row and an indicator column that marks the current
+// row and its state. The grid's current row is the dataset's current row;
+// every edit goes through the dataset (Edit, Insert, Append, Post, Cancel,
+// Delete), so a refused post keeps the row in editing with what was typed.
 #include "controls/tcolor.h"
 #include "controls/tcontrol.h"
 
 #include <QFlags>
 #include <QTableView>
+
+class TDataSource;
+class TDBGridModel;
+class TDBGridDelegate;
 
 enum class TDBGridOption {
     dgEditing = 1 << 0,
@@ -31,6 +37,9 @@ class TDBGrid : public QTableView, public TControl {
 public:
     explicit TDBGrid(QWidget *parent);
 
+    TDataSource *DataSource() const;
+    void setDataSource(TDataSource *source);
+
     TDBGridOptions Options() const { return options_; }
     void setOptions(TDBGridOptions options);
 
@@ -40,14 +49,47 @@ public:
     void setTitleFont(const QFont &font);
     QFont TitleFont() const;
 
-    // Width of the indicator column.
+    TDBGridModel *gridModel() const { return model_; }
+
+    // Width of the indicator column; the widest a column sizes itself to its contents.
     static constexpr int kIndicatorWidth = 11;
+    static constexpr int kMaxAutoColumnWidth = 250;
+
+    // From the cell editor: Enter moves to the next cell and posts the row
+    // on the last one; Escape cancels the row's changes.
+    void enterPressed();
+    void cancelRow();
 
 protected:
-    // Applies the options to the view; extended by grids that edit data.
     virtual void applyOptions();
+    void keyPressEvent(QKeyEvent *event) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void keyboardSearch(const QString &) override {}
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    class SelectionModel;
+
+    // Whether the current row may move to `row` (a model row, adjusted when
+    // an untouched new row above it is dropped): posts or drops the row
+    // being edited and moves the dataset there.
+    bool leaveRowFor(int &row);
+    // Hands an open editor's text to the field; false when the field refuses it.
+    bool commitEditor();
+    bool postRow();
+    void newRow(bool append);
+    void deleteRow();
+    void followDataSet(int row);
+    void leftGrid();
+    void fitColumns();
+
     TDBGridOptions options_;
     TColor color_ = clWindow;
+    TDBGridModel *model_;
+    TDBGridDelegate *delegate_;
+    SelectionModel *selection_;
+    bool inGate_ = false;
+    bool following_ = false;
+    QStringList titles_;
 };

@@ -1,6 +1,7 @@
 #include "controls/tdbgrid_indicator.h"
 
-#include <QAbstractItemView>
+#include "controls/tdbgrid_model.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -10,9 +11,9 @@ TDBGridIndicator::TDBGridIndicator(QWidget *parent) : QHeaderView(Qt::Vertical, 
     setHighlightSections(false);
 }
 
-QSize TDBGridIndicator::sectionSizeFromContents(int logicalIndex) const
+QSize TDBGridIndicator::sectionSizeFromContents(int) const
 {
-    return QSize(0, QHeaderView::sectionSizeFromContents(logicalIndex).height());
+    return QSize(0, defaultSectionSize());
 }
 
 void TDBGridIndicator::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
@@ -22,16 +23,38 @@ void TDBGridIndicator::paintSection(QPainter *painter, const QRect &rect, int lo
     painter->setPen(palette().color(QPalette::Dark));
     painter->drawLine(rect.topRight(), rect.bottomRight());
     painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-    const auto *view = qobject_cast<const QAbstractItemView *>(parentWidget());
-    if (view && view->currentIndex().isValid() && view->currentIndex().row() == logicalIndex) {
-        const QPointF c = QRectF(rect).center();
+    const int mark = model() ? model()->headerData(logicalIndex, Qt::Vertical, TDBGridModel::MarkRole).toInt() : 0;
+    const QPointF c = QRectF(rect).center();
+    const QColor ink = palette().color(QPalette::WindowText);
+    painter->setRenderHint(QPainter::Antialiasing);
+    switch (mark) {
+    case TDBGridModel::BrowseMark: {
         QPainterPath arrow;
         arrow.moveTo(c.x() - 2, c.y() - 4);
         arrow.lineTo(c.x() + 2, c.y());
         arrow.lineTo(c.x() - 2, c.y() + 4);
         arrow.closeSubpath();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->fillPath(arrow, palette().color(QPalette::WindowText));
+        painter->fillPath(arrow, ink);
+        break;
+    }
+    case TDBGridModel::EditMark:
+        painter->setPen(QPen(ink, 1.2));
+        painter->drawLine(QPointF(c.x(), c.y() - 4), QPointF(c.x(), c.y() + 4));
+        painter->drawLine(QPointF(c.x() - 2, c.y() - 4), QPointF(c.x() + 2, c.y() - 4));
+        painter->drawLine(QPointF(c.x() - 2, c.y() + 4), QPointF(c.x() + 2, c.y() + 4));
+        break;
+    case TDBGridModel::InsertMark:
+        painter->setPen(QPen(ink, 1.2));
+        for (int i = 0; i < 3; ++i) {
+            painter->save();
+            painter->translate(c);
+            painter->rotate(60.0 * i);
+            painter->drawLine(QPointF(0, -3.5), QPointF(0, 3.5));
+            painter->restore();
+        }
+        break;
+    default:
+        break;
     }
     painter->restore();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The grid's indicator column: no row numbers, a triangle at the current row.
+// The grid's indicator column: no row numbers; at the current row a triangle
+// while browsing, an I-beam while editing, an asterisk while inserting.
 #include <QHeaderView>
 
 class TDBGridIndicator : public QHeaderView {

@@ -1,0 +1,91 @@
+#include "controls/tdbgrid_delegate.h"
+
+#include "controls/event_guard.h"
+#include "controls/tdbgrid.h"
+#include "data_access/decimal.h"
+#include "data_access/t_field.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+TDBGridDelegate::TDBGridDelegate(TDBGrid *grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+QString TDBGridDelegate::displayText(const QVariant &value, const QLocale &) const
+{
+    return value.isNull() ? nullText() : fieldText(value);
+}
+
+void TDBGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QVariant value = index.data(Qt::DisplayRole);
+    if (value.isNull()) {
+        option->features |= QStyleOptionViewItem::HasDisplay;
+        option->text = nullText();
+        option->font.setItalic(true);
+        option->palette.setColor(QPalette::Text, Qt::gray);
+        option->palette.setColor(QPalette::HighlightedText, Qt::lightGray);
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Double:
+        option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+        break;
+    default:
+        if (value.typeId() == qMetaTypeId<Decimal>())
+            option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+    // The selected cell is marked only while the grid has the focus.
+    if (!grid_->Options().testFlag(TDBGridOption::dgAlwaysShowSelection) && !grid_->hasFocus())
+        option->state &= ~QStyle::State_Selected;
+}
+
+QWidget *TDBGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    auto *editor = new QLineEdit(parent);
+    editor->setFrame(false);
+    return editor;
+}
+
+void TDBGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->setText(fieldText(index.data(Qt::EditRole)));
+}
+
+void TDBGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    commitFailed_ = false;
+    const auto *line = qobject_cast<QLineEdit *>(editor);
+    if (!line)
+        return;
+    try {
+        model->setData(index, line->text(), Qt::EditRole);
+    } catch (...) {
+        commitFailed_ = true;
+        reportFailure(std::current_exception());
+    }
+}
+
+bool TDBGridDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    auto *editor = qobject_cast<QWidget *>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Enter:
+        case Qt::Key_Return:
+            emit commitData(editor);
+            if (commitFailed_) // keep the editor and the user's text
+                return true;
+            emit closeEditor(editor, NoHint);
+            grid_->enterPressed();
+            return true;
+        case Qt::Key_Escape:
+            emit closeEditor(editor, NoHint);
+            grid_->cancelRow();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The grid's table model over a data source: one column per field, one row
+// per fetched row of the bound dataset, plus the row being inserted while the
+// dataset inserts. It holds no copy of the data: every cell is read from the
+// dataset when the view paints it, and a server cursor fetches its next page
+// only when the view reaches the last fetched row.
+#include "data_access/data_source.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+
+class TDBGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // What the indicator column shows at a row.
+    enum Mark { NoMark = 0, BrowseMark, EditMark, InsertMark };
+    // headerData role of the vertical header that gives a row's Mark.
+    static constexpr int MarkRole = Qt::UserRole + 1;
+
+    explicit TDBGridModel(QObject *parent = nullptr);
+
+    void setDataSource(TDataSource *source);
+    TDataSource *dataSource() const { return source_; }
+    // The dataset whose rows are shown; null while none are.
+    TCustomADODataSet *dataSet() const { return shown_; }
+
+    // The model row of the dataset's current row (-1: none), and back.
+    int currentRow() const;
+    int dataSetRow(int modelRow) const;
+    // The row being inserted (-1: none) and whether anybody typed into it.
+    int pendingRow() const { return pending_; }
+    bool pendingTouched() const { return touched_; }
+    // Moves the row being inserted to where the dataset will put it (an
+    // append settles its place only after announcing the insert state).
+    void settlePending();
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Takes the editor's text for the field of the dataset's current row; a
+    // value the field refuses throws.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+signals:
+    // The dataset's current row moved or the model was rebuilt.
+    void currentRowMoved(int modelRow);
+
+private:
+    void rebind();
+    void rebuild();
+    void onStateChanged(TDataSetState state);
+    void onRowsFetched(int first, int last);
+    void onRowInserted(int row);
+    void onRowRemoved(int row);
+    void onRowChanged(int row);
+    void onFieldValueChanged(int field);
+    void markChanged();
+
+    QPointer<TDataSource> source_;
+    QPointer<TCustomADODataSet> shown_;
+    QList<QMetaObject::Connection> watches_;
+    int rows_ = 0;
+    int columns_ = 0;
+    int pending_ = -1;
+    bool touched_ = false;
+};

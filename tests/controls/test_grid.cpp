@@ -1,0 +1,436 @@
+// The data grid driven as a person drives it (clicks and keys on a real
+// TDBGrid bound to a real TDataSource), on the embedded engine and on
+// PostgreSQL; every change is checked in the database itself.
+#include "grid_fixture.h"
+
+#include "controls/tdbgrid_delegate.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QtTest>
+
+namespace {
+const QString LostRow =
+    QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read.");
+
+// Columns of gr_items.
+enum { Id, Name, Amount, Qty, Born };
+
+QString nameOf(const EngineProfile &e, int id)
+{
+    return scalar(e, QStringLiteral("SELECT name FROM gr_items WHERE id = %1").arg(id)).toString();
+}
+int countOf(const EngineProfile &e, const QString &table = QStringLiteral("gr_items"))
+{
+    return scalar(e, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+}
+
+void engineRows()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+}
+
+// Each engine with a flag on and off.
+void engineFlagRows(const char *flag, const char *on, const char *off)
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>(flag);
+    for (const char *engine : {"sqlite", "postgresql"}) {
+        QTest::addRow("%s, %s", engine, on) << QString::fromLatin1(engine) << true;
+        QTest::addRow("%s, %s", engine, off) << QString::fromLatin1(engine) << false;
+    }
+}
+}
+
+#define USE_GRID_ENGINE(var)                                               \
+    QFETCH(QString, engine);                                               \
+    const EngineProfile var = engineNamed(engine, dir_.path());            \
+    if (!var.skipReason.isEmpty())                                         \
+        QSKIP(qPrintable(var.skipReason));                                 \
+    createGridTables(var)
+
+class TestGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(dir_.isValid()); }
+
+    void columnsRowsAndLook_data() { engineRows(); }
+    void columnsRowsAndLook();
+    void bindingFollowsTheDataSource_data() { engineRows(); }
+    void bindingFollowsTheDataSource();
+    void currentRowIsTheDataSetsRow_data() { engineRows(); }
+    void currentRowIsTheDataSetsRow();
+    void autoEdit_data() { engineFlagRows("autoEdit", "on", "off"); }
+    void autoEdit();
+    void postPaths_data();
+    void postPaths();
+    void escapeCancels_data() { engineRows(); }
+    void escapeCancels();
+    void insertAndAppend_data() { engineRows(); }
+    void insertAndAppend();
+    void deleteAsksFirst_data() { engineFlagRows("yes", "OK", "Cancel"); }
+    void deleteAsksFirst();
+    void refusedPostKeepsValues_data() { engineRows(); }
+    void refusedPostKeepsValues();
+    void lostRowConflict_data() { engineRows(); }
+    void lostRowConflict();
+    void lostConnectionKeepsValues();
+    void queryOverOneTableEdits_data() { engineRows(); }
+    void queryOverOneTableEdits();
+    void joinRefusesEdits_data() { engineRows(); }
+    void joinRefusesEdits();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestGrid::columnsRowsAndLook()
+{
+    USE_GRID_ENGINE(e);
+    GridRig rig(e);
+    QCOMPARE(rig.model().rowCount(), 0); // the table is closed
+    rig.table.Open();
+    QCOMPARE(rig.model().columnCount(), 5);
+    QStringList titles;
+    for (int c = 0; c < 5; ++c)
+        titles << rig.model().headerData(c, Qt::Horizontal).toString().toLower();
+    QCOMPARE(titles, QStringList({"id", "name", "amount", "qty", "born"}));
+    QCOMPARE(rig.model().rowCount(), 5);
+    QCOMPARE(rig.cell(0, Name), QStringLiteral("alpha"));
+    QCOMPARE(rig.cell(4, Name), QStringLiteral("Альфа"));
+    QCOMPARE(rig.cell(0, Amount), QStringLiteral("1234.50")); // exact, with its scale
+    QCOMPARE(rig.cell(1, Amount), QStringLiteral("0.05"));
+    QCOMPARE(rig.cell(0, Born), QStringLiteral("2024-03-01"));
+
+    // NULL and the empty text look different, and NULL is grey italics.
+    QCOMPARE(rig.cell(2, Amount), QStringLiteral("(NULL)"));
+    QCOMPARE(rig.cell(2, Name), QString());
+    struct Look : TDBGridDelegate {
+        using TDBGridDelegate::TDBGridDelegate;
+        QStyleOptionViewItem at(const QModelIndex &i) const
+        {
+            QStyleOptionViewItem o;
+            initStyleOption(&o, i);
+            return o;
+        }
+    } look(rig.grid);
+    const QStyleOptionViewItem null = look.at(rig.model().index(2, Amount));
+    const QStyleOptionViewItem empty = look.at(rig.model().index(2, Name));
+    QVERIFY(null.font.italic());
+    QVERIFY(!empty.font.italic());
+    QVERIFY(null.palette.color(QPalette::Text) != empty.palette.color(QPalette::Text));
+    QVERIFY(look.at(rig.model().index(0, Amount)).displayAlignment & Qt::AlignRight);
+
+    // The indicator marks the current row only.
+    QCOMPARE(rig.model().headerData(0, Qt::Vertical, TDBGridModel::MarkRole).toInt(), int(TDBGridModel::BrowseMark));
+    QCOMPARE(rig.model().headerData(1, Qt::Vertical, TDBGridModel::MarkRole).toInt(), int(TDBGridModel::NoMark));
+    QVERIFY(rig.grid->horizontalHeader()->isVisible());
+    QVERIFY(rig.grid->verticalHeader()->isVisible());
+}
+
+void TestGrid::bindingFollowsTheDataSource()
+{
+    USE_GRID_ENGINE(e);
+    GridRig rig(e);
+    rig.table.Open();
+    rig.query.setSQLText(QStringLiteral("SELECT id, note FROM gr_notes"));
+    rig.source.setDataSet(&rig.query); // closed: nothing shown
+    QCOMPARE(rig.model().rowCount(), 0);
+    QCOMPARE(rig.model().columnCount(), 0);
+    rig.query.Open();
+    QCOMPARE(rig.model().rowCount(), 2);
+    QCOMPARE(rig.cell(1, 1), QStringLiteral("second"));
+    rig.source.setEnabled(false);
+    QCOMPARE(rig.model().rowCount(), 0);
+    rig.query.Close();
+    rig.query.Open();
+    QCOMPARE(rig.model().rowCount(), 0);
+    rig.source.setEnabled(true);
+    QCOMPARE(rig.model().rowCount(), 2);
+    rig.source.setDataSet(&rig.table);
+    QCOMPARE(rig.model().rowCount(), 5);
+    QCOMPARE(rig.model().columnCount(), 5);
+    rig.table.Close();
+    QCOMPARE(rig.model().rowCount(), 0);
+}
+
+void TestGrid::currentRowIsTheDataSetsRow()
+{
+    USE_GRID_ENGINE(e);
+    GridRig rig(e);
+    rig.table.Open();
+    QCOMPARE(rig.grid->currentIndex().row(), 0);
+    rig.click(3, Name);
+    QCOMPARE(rig.table.RecNo(), 4);
+    rig.key(Qt::Key_Up);
+    QCOMPARE(rig.table.RecNo(), 3);
+    rig.table.Last();
+    QCOMPARE(rig.grid->currentIndex().row(), 4);
+    QCOMPARE(rig.model().headerData(4, Qt::Vertical, TDBGridModel::MarkRole).toInt(), int(TDBGridModel::BrowseMark));
+}
+
+
+void TestGrid::autoEdit()
+{
+    QFETCH(bool, autoEdit);
+    USE_GRID_ENGINE(e);
+    GridRig rig(e);
+    rig.table.Open();
+    rig.source.setAutoEdit(autoEdit);
+    rig.typeInto(1, Name, QStringLiteral("zeta"));
+    QCOMPARE(rig.table.State(), autoEdit ? dsEdit : dsBrowse);
+    QCOMPARE(rig.editor() != nullptr, autoEdit);
+    QCOMPARE(rig.table.RecNo(), 2); // typing moved nothing
+    if (autoEdit)
+        QCOMPARE(rig.model().headerData(1, Qt::Vertical, TDBGridModel::MarkRole).toInt(), int(TDBGridModel::EditMark));
+    rig.key(Qt::Key_Down);
+    QCOMPARE(nameOf(e, 2), autoEdit ? QStringLiteral("zeta") : QStringLiteral("beta"));
+    QCOMPARE(rig.table.State(), dsBrowse);
+}
+
+void TestGrid::postPaths_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("typed");
+    for (const char *engine : {"sqlite", "postgresql"}) {
+        const QString en = QString::fromLatin1(engine);
+        QTest::addRow("%s, another row", engine) << en << "down" << "omega";
+        QTest::addRow("%s, a click on another row", engine) << en << "click" << "omega";
+        QTest::addRow("%s, Enter on the last cell", engine) << en << "enter" << "omega";
+        QTest::addRow("%s, leaving the grid", engine) << en << "leave" << "omega";
+        // Bound values: the text is stored as typed and runs as nothing.
+        QTest::addRow("%s, SQL in the text", engine) << en << "down" << "'); DROP TABLE gr_notes; --";
+    }
+}
+
+void TestGrid::postPaths()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, typed);
+    USE_GRID_ENGINE(e);
+    GridRig rig(e);
+    rig.table.Open();
+    rig.typeInto(0, Name, typed);
+    QCOMPARE(rig.table.State(), dsEdit);
+    if (how == u"down") {
+        rig.key(Qt::Key_Down);
+        QCOMPARE(rig.table.RecNo(), 2);
+    } else if (how == u"click") {
+        rig.click(3, Qty);
+        QCOMPARE(rig.table.RecNo(), 4);
+    } else if (how == u"enter") {
+        rig.key(Qt::Key_Return); // commits the cell and moves right
+        QCOMPARE(rig.table.State(), dsEdit);
+        QCOMPARE(rig.grid->currentIndex().column(), int(Amount));
+        rig.click(0, Born);
+        rig.key(Qt::Key_Return);
+    } else {
+        QTest::mouseClick(rig.other, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), rig.other);
+    }
+    QCOMPARE(rig.table.State(), dsBrowse);
+    QCOMPARE(nameOf(e, 1), typed);
+    QCOMPARE(rig.cell(0, Name), typed);
+    QCOMPARE(countOf(e, QStringLiteral("gr_notes")), 2);
+    QVERIFY(rig.dialogs.shown.isEmpty());
+}
+
+void TestGrid::escapeCancels()
+{
+    USE_GRID_ENGINE(e);
+    GridRig rig(e);
+    rig.table.Open();
+    rig.typeInto(1, Name, QStringLiteral("first"));
+    rig.key(Qt::Key_Tab); // to the next cell, still editing the row
+    QCOMPARE(rig.table.State(), dsEdit);
+    QCOMPARE(rig.cell(1, Name), QStringLiteral("first"));
+    rig.key(Qt::Key_Escape);
+    QCOMPARE(rig.table.State(), dsBrowse);
+    QCOMPARE(rig.cell(1, Name), QStringLiteral("beta"));
+    rig.key(Qt::Key_Down);
+    QCOMPARE(nameOf(e, 2), QStringLiteral("beta"));
+}
+
+void TestGrid::insertAndAppend()
+{
+    USE_GRID_ENGINE(e);
+    GridRig rig(e);
+    rig.table.Open();
+
+    // Insert opens a new row at the current one; moving off posts it.
+    rig.click(1, Id);
+    rig.key(Qt::Key_Insert);
+    QCOMPARE(rig.table.State(), dsInsert);
+    QCOMPARE(rig.model().rowCount(), 6);
+    QCOMPARE(rig.grid->currentIndex().row(), 1);
+    QCOMPARE(rig.model().headerData(1, Qt::Vertical, TDBGridModel::MarkRole).toInt(), int(TDBGridModel::InsertMark));
+    QCOMPARE(rig.cell(1, Name), QStringLiteral("(NULL)"));
+    QCOMPARE(rig.cell(2, Name), QStringLiteral("beta"));
+    rig.typeInto(1, Id, QStringLiteral("10"));
+    rig.key(Qt::Key_Tab); // the editor moves along with Tab
+    QVERIFY(rig.editor());
+    QTest::keyClicks(rig.editor(), QStringLiteral("ten"));
+    rig.key(Qt::Key_Up);
+    QCOMPARE(rig.table.State(), dsBrowse);
+    QCOMPARE(nameOf(e, 10), QStringLiteral("ten"));
+    QCOMPARE(rig.model().rowCount(), 6);
+    QCOMPARE(rig.cell(1, Name), QStringLiteral("ten"));
+    QCOMPARE(rig.table.RecNo(), 1);
+
+    // Down on the last row appends; an appended row nobody typed into goes
+    // away when the user moves off it.
+    rig.click(5, Name);
+    rig.key(Qt::Key_Down);
+    QCOMPARE(rig.table.State(), dsInsert);
+    QCOMPARE(rig.model().rowCount(), 7);
+    QCOMPARE(rig.grid->currentIndex().row(), 6);
+    rig.key(Qt::Key_Down); // an empty new row: no second one
+    QCOMPARE(rig.model().rowCount(), 7);
+    rig.key(Qt::Key_Up);
+    QCOMPARE(rig.table.State(), dsBrowse);
+    QCOMPARE(rig.model().rowCount(), 6);
+    QCOMPARE(rig.grid->currentIndex().row(), 5);
+    QCOMPARE(countOf(e), 6);
+
+    // A typed appended row is posted by the next Down, which appends again.
+    rig.key(Qt::Key_Down);
+    rig.typeInto(6, Id, QStringLiteral("11"));
+    rig.key(Qt::Key_Tab);
+    QTest::keyClicks(rig.editor(), QStringLiteral("eleven"));
+    rig.key(Qt::Key_Down);
+    QCOMPARE(nameOf(e, 11), QStringLiteral("eleven"));
+    QCOMPARE(rig.table.State(), dsInsert);
+    QCOMPARE(rig.model().rowCount(), 8);
+    // Leaving the grid keeps an untouched new row pending.
+    QTest::mouseClick(rig.other, Qt::LeftButton);
+    QCOMPARE(rig.table.State(), dsInsert);
+    QCOMPARE(countOf(e), 7);
+    QVERIFY(rig.dialogs.shown.isEmpty());
+}
+
+
+void TestGrid::deleteAsksFirst()
+{
+    QFETCH(bool, yes);
+    USE_GRID_ENGINE(e);
+    GridRig rig(e);
+    rig.table.Open();
+    rig.click(1, Name);
+    rig.dialogs.answers = {yes ? TMsgDlgBtn::mbOK : TMsgDlgBtn::mbCancel};
+    rig.key(Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(rig.dialogs.shown.size(), 1);
+    const MessageRequest &asked = rig.dialogs.shown.first();
+    QCOMPARE(asked.text, QStringLiteral("Delete record?"));
+    QCOMPARE(asked.type, TMsgDlgType::mtConfirmation);
+    QCOMPARE(asked.buttons, QList<TMsgDlgBtn>({TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}));
+    QCOMPARE(countOf(e), yes ? 4 : 5);
+    QCOMPARE(rig.model().rowCount(), yes ? 4 : 5);
+    QCOMPARE(rig.cell(1, Name), yes ? QString() : QStringLiteral("beta"));
+    QCOMPARE(rig.grid->currentIndex().row(), 1);
+    QCOMPARE(rig.table.RecNo(), 2);
+}
+
+void TestGrid::refusedPostKeepsValues()
+{
+    USE_GRID_ENGINE(e);
+    GridRig rig(e);
+    rig.table.Open();
+    rig.click(2, Id);
+    rig.key(Qt::Key_Insert);
+    rig.typeInto(2, Id, QStringLiteral("1")); // the key of alpha
+    rig.key(Qt::Key_Tab);
+    QTest::keyClicks(rig.editor(), QStringLiteral("dup"));
+    rig.key(Qt::Key_Down);
+
+    // The database's refusal, through the default failure handler.
+    QCOMPARE(rig.dialogs.shown.size(), 1);
+    QCOMPARE(rig.dialogs.shown.first().type, TMsgDlgType::mtError);
+    QVERIFY2(rig.dialogs.shown.first().text.contains(QStringLiteral("unique"), Qt::CaseInsensitive)
+                 || rig.dialogs.shown.first().text.contains(QStringLiteral("duplicate"), Qt::CaseInsensitive),
+             qPrintable(rig.dialogs.shown.first().text));
+    // Still inserting, on the same row, with what was typed.
+    QCOMPARE(rig.table.State(), dsInsert);
+    QCOMPARE(rig.grid->currentIndex().row(), 2);
+    QCOMPARE(rig.cell(2, Id), QStringLiteral("1"));
+    QCOMPARE(rig.cell(2, Name), QStringLiteral("dup"));
+    QCOMPARE(countOf(e), 5);
+
+    // Mended, the same row posts.
+    rig.typeInto(2, Id, QStringLiteral("12"));
+    rig.key(Qt::Key_Up);
+    QCOMPARE(rig.table.State(), dsBrowse);
+    QCOMPARE(nameOf(e, 12), QStringLiteral("dup"));
+}
+
+void TestGrid::lostRowConflict()
+{
+    USE_GRID_ENGINE(e);
+    GridRig rig(e);
+    rig.table.Open();
+    rig.typeInto(0, Name, QStringLiteral("mine"));
+    runDirect(e, QStringLiteral("DELETE FROM gr_items WHERE id = 1")); // someone else, meanwhile
+    rig.key(Qt::Key_Down);
+    QCOMPARE(rig.dialogs.texts(), QStringList({LostRow}));
+    QCOMPARE(rig.table.State(), dsEdit);
+    QCOMPARE(rig.grid->currentIndex().row(), 0);
+    QCOMPARE(rig.cell(0, Name), QStringLiteral("mine"));
+    QCOMPARE(countOf(e), 4);
+}
+
+void TestGrid::lostConnectionKeepsValues()
+{
+    const EngineProfile e = engineNamed(QStringLiteral("postgresql"), dir_.path());
+    if (!e.skipReason.isEmpty())
+        QSKIP(qPrintable(e.skipReason));
+    createGridTables(e);
+    GridRig rig(e);
+    rig.table.Open();
+    rig.typeInto(0, Name, QStringLiteral("kept"));
+    // The server ends the grid's session (the only one that read gr_items last).
+    scalar(e, QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                             "WHERE pid <> pg_backend_pid() AND query LIKE '%gr_items%'"));
+    rig.key(Qt::Key_Down);
+    QCOMPARE(rig.dialogs.shown.size(), 1);
+    QCOMPARE(rig.dialogs.shown.first().type, TMsgDlgType::mtError);
+    QCOMPARE(rig.table.State(), dsEdit);
+    QCOMPARE(rig.cell(0, Name), QStringLiteral("kept"));
+    QCOMPARE(nameOf(e, 1), QStringLiteral("alpha"));
+}
+
+void TestGrid::queryOverOneTableEdits()
+{
+    USE_GRID_ENGINE(e);
+    GridRig rig(e);
+    rig.query.setSQLText(QStringLiteral("SELECT id, name FROM gr_items WHERE qty >= 20"));
+    rig.source.setDataSet(&rig.query);
+    rig.query.Open();
+    QCOMPARE(rig.model().rowCount(), 3);
+    rig.typeInto(1, 1, QStringLiteral("via query"));
+    rig.key(Qt::Key_Up);
+    QCOMPARE(rig.query.State(), dsBrowse);
+    QCOMPARE(nameOf(e, 3), QStringLiteral("via query"));
+    QVERIFY(rig.dialogs.shown.isEmpty());
+}
+
+void TestGrid::joinRefusesEdits()
+{
+    USE_GRID_ENGINE(e);
+    GridRig rig(e);
+    rig.query.setSQLText(QStringLiteral("SELECT i.name, n.note FROM gr_items i JOIN gr_notes n ON n.item_id = i.id"));
+    rig.source.setDataSet(&rig.query);
+    rig.query.Open();
+    rig.typeInto(0, 1, QStringLiteral("changed"));
+    QCOMPARE(rig.dialogs.shown.size(), 1);
+    QVERIFY2(rig.dialogs.shown.first().text.startsWith(QStringLiteral("ADOQuery1: ")),
+             qPrintable(rig.dialogs.shown.first().text));
+    QVERIFY(rig.dialogs.shown.first().text.contains(QStringLiteral("не из одной таблицы")));
+    QCOMPARE(rig.query.State(), dsBrowse);
+    QVERIFY(!rig.editor());
+    QCOMPARE(rig.cell(0, 1), QStringLiteral("first"));
+}
+
+QTEST_MAIN(TestGrid)
+#include "test_grid.moc"
