@@ -26,7 +26,7 @@ void Table::print(std::ostream &out) const
     out << "|---|---|---|---|---|---|\n";
     for (const Figure &f : figures_) {
         const bool measured = f.ratio >= 0;
-        const QString ratio = measured ? QString::number(f.ratio, 'f', f.ratio < 0.01 ? 5 : 3) : QStringLiteral("-");
+        const QString ratio = measured ? (f.ratio < 0.01 ? QString::number(f.ratio, 'e', 2) : QString::number(f.ratio, 'f', 3)) : QStringLiteral("-");
         const QString met = measured ? (f.ratio <= f.goal ? QStringLiteral("yes") : QStringLiteral("NO"))
                                      : QStringLiteral("-");
         out << "| " << f.name.toStdString() << " | " << f.compared.toStdString() << " | " << f.detail.toStdString()

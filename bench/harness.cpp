@@ -18,24 +18,30 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-Medians sideBySide(const Run &a, const Run &b, int warmups, int runs)
+std::vector<double> interleaved(const std::vector<Run> &sides, int warmups, int runs)
 {
-    for (int i = 0; i < warmups; ++i) {
-        a();
-        b();
-    }
-    std::vector<double> as, bs;
+    const std::size_t n = sides.size();
+    for (int i = 0; i < warmups; ++i)
+        for (const Run &side : sides)
+            side();
+    std::vector<std::vector<double>> times(n);
     for (int i = 0; i < runs; ++i) {
-        // Alternate which goes first, so neither always runs on a warmer cache.
-        if (i % 2) {
-            bs.push_back(b());
-            as.push_back(a());
-        } else {
-            as.push_back(a());
-            bs.push_back(b());
+        // Each run starts with another side, so none always runs on a warmer cache.
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t side = (std::size_t(i) + k) % n;
+            times[side].push_back(sides[side]());
         }
     }
-    return {median(as), median(bs)};
+    std::vector<double> medians;
+    for (auto &t : times)
+        medians.push_back(median(std::move(t)));
+    return medians;
+}
+
+Medians sideBySide(const Run &a, const Run &b, int warmups, int runs)
+{
+    const std::vector<double> m = interleaved({a, b}, warmups, runs);
+    return {m[0], m[1]};
 }
 
 namespace {

@@ -21,6 +21,10 @@ struct Medians {
 
 double median(std::vector<double> values);
 
+// Runs every one of `sides` in turn, `warmups` times unmeasured and then
+// `runs` times, and returns the median of each.
+std::vector<double> interleaved(const std::vector<Run> &sides, int warmups, int runs);
+
 // Runs `a` and `b` in turn, `warmups` times unmeasured and then `runs`
 // times, and returns the median of each.
 Medians sideBySide(const Run &a, const Run &b, int warmups, int runs);

@@ -2,6 +2,7 @@
 // side and prints one table. Not a test: it asserts nothing.
 //   vettrel_bench [--rows N] [--big N] [--small N] [--runs N] [--dir DIR]
 #include "bench/bench_data.h"
+#include "bench/extra_figures.h"
 #include "bench/figures.h"
 #include "bench/harness.h"
 #include "bench/sides.h"
@@ -49,6 +50,18 @@ int memoryChild(const QString &what, const QString &path)
         }
         return 0;
     }
+    if (what == u"filter") { // the filter alone, to profile
+        Components components(path);
+        auto table = components.table(kTable, clUseClient);
+        table->Open();
+        table->setFilter(QString::fromUtf8(filterText()));
+        for (int i = 0; i < 10; ++i) {
+            table->setFiltered(true);
+            table->setFiltered(false);
+        }
+        std::printf("0\n");
+        return 0;
+    }
     if (what == u"make") { // a data file to profile against
         makeTable(path, kTable, 1000000);
         std::printf("0\n");
@@ -93,18 +106,18 @@ void openFigures(const Options &o, const QString &path, Table &out)
         QSqlQueryModel m;
         return seconds([&] { fetchToEnd(m, qt.database(), kTable); });
     };
-    const Medians open = sideBySide(client, engine, 1, o.runs);
-    out.add({"client open", "clUseClient open of 1M rows / raw sqlite3_step loop", open.ratio(), 1.5,
-             seconds2(open.a, open.b)});
+    const std::vector<double> m = interleaved({client, engine, model}, 1, o.runs);
+    const QString rows = QStringLiteral("%1 rows").arg(o.rows);
+    out.add({"client open", QStringLiteral("clUseClient open of ") + rows + QStringLiteral(" / raw sqlite3_step loop"),
+             m[0] / m[1], 1.5, seconds2(m[0], m[1])});
 
     const double fileBytes = double(QFileInfo(path).size());
     const double clientBytes = memoryMedian(QStringLiteral("client"), path, 3);
-    out.add({"client memory", "resident memory added by the open / database file", clientBytes / fileBytes, 1.5,
+    out.add({"client memory", "resident memory added by that open / database file", clientBytes / fileBytes, 1.5,
              mebibytes2(clientBytes, fileBytes)});
 
-    const Medians versus = sideBySide(client, model, 1, o.runs);
-    out.add({"versus Qt: time", "client open / QSqlQueryModel fetched to the end", versus.ratio(), 0.7,
-             seconds2(versus.a, versus.b)});
+    out.add({"versus Qt: time", "client open / QSqlQueryModel fetched to the end", m[0] / m[2], 0.7,
+             seconds2(m[0], m[2])});
     const double qtBytes = memoryMedian(QStringLiteral("qt"), path, 3);
     out.add({"versus Qt: memory", "memory added by client open / by QSqlQueryModel", clientBytes / qtBytes, 0.35,
              mebibytes2(clientBytes, qtBytes)});
@@ -193,6 +206,10 @@ int run(const QStringList &args)
     serverFigure(o, hugePath, table);
     std::cerr << "filter..." << std::endl;
     filterFigure(o, path, table);
+    std::cerr << "grid reads..." << std::endl;
+    gridFigure(o.runs, path, kTable, table);
+    std::cerr << "status refresh..." << std::endl;
+    statusFigures(o.runs, table);
     table.print(std::cout);
     return 0;
 }

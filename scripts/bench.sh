@@ -18,7 +18,13 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$work/pg"
-export VETTREL_PG_PORT=${VETTREL_PG_PORT:-55439}
+# A port nobody listens on, unless one is given.
+if [ -z "${VETTREL_PG_PORT:-}" ]; then
+  for p in $(seq 55460 55520); do
+    if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then VETTREL_PG_PORT=$p; break; fi
+  done
+fi
+export VETTREL_PG_PORT
 bash scripts/pg_server.sh start "$work/pg"
 source "$work/pg/env"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
