@@ -30,7 +30,8 @@ void Table::print(std::ostream &out) const
         const QString met = measured ? (f.ratio <= f.goal ? QStringLiteral("yes") : QStringLiteral("NO"))
                                      : QStringLiteral("-");
         out << "| " << f.name.toStdString() << " | " << f.compared.toStdString() << " | " << f.detail.toStdString()
-            << " | " << ratio.toStdString() << " | at most " << QString::number(f.goal).toStdString() << " | "
+            << " | " << ratio.toStdString() << " | "
+            << (f.goal > 0 ? "at most " + QString::number(f.goal).toStdString() : std::string("-")) << " | "
             << met.toStdString() << " |\n";
     }
     out.flush();

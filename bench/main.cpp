@@ -13,6 +13,7 @@
 #include <QSqlQueryModel>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 
 namespace bench {
@@ -200,16 +201,22 @@ int run(const QStringList &args)
     makeTable(hugePath, kSmall, o.small);
 
     Table table;
-    std::cerr << "open and memory..." << std::endl;
-    openFigures(o, path, table);
-    std::cerr << "server cursor..." << std::endl;
-    serverFigure(o, hugePath, table);
-    std::cerr << "filter..." << std::endl;
-    filterFigure(o, path, table);
-    std::cerr << "grid reads..." << std::endl;
-    gridFigure(o.runs, path, kTable, table);
-    std::cerr << "status refresh..." << std::endl;
-    statusFigures(o.runs, table);
+    // A figure that cannot be measured says why in the table; the others go on.
+    const auto measure = [&table](const char *name, const std::function<void()> &figure) {
+        std::cerr << name << "..." << std::endl;
+        try {
+            figure();
+        } catch (const Exception &e) {
+            table.add({name, QString(), -1, 0, QStringLiteral("not measured: ") + e.message()});
+        } catch (const std::exception &e) {
+            table.add({name, QString(), -1, 0, QStringLiteral("not measured: ") + QString::fromUtf8(e.what())});
+        }
+    };
+    measure("client open and memory", [&] { openFigures(o, path, table); });
+    measure("server first screen", [&] { serverFigure(o, hugePath, table); });
+    measure("filter", [&] { filterFigure(o, path, table); });
+    measure("grid reads", [&] { gridFigure(o.runs, path, kTable, table); });
+    measure("status refresh", [&] { statusFigures(o.runs, table); });
     table.print(std::cout);
     return 0;
 }
