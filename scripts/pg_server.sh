@@ -61,10 +61,20 @@ ENV
     [ -z "$pid" ] || as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w -t 30 stop >/dev/null 2>&1 || true
     ;;
   kill)
-    pid=$(postmaster_pid)
-    [ -z "$pid" ] || kill -KILL $(cluster_pids) 2>/dev/null || true
-    sleep 0.2
-    rm -f "$dir/data/postmaster.pid"
+    pids=$(cluster_pids)
+    [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
+    # Until they are dead; a killed postmaster that nobody has reaped yet
+    # still passes PostgreSQL's own check of its lock files, so both go too.
+    for _ in $(seq 50); do
+      alive=0
+      for p in $pids; do
+        state=$(cut -d' ' -f3 "/proc/$p/stat" 2>/dev/null || echo gone)
+        [ "$state" = gone ] || [ "$state" = Z ] || alive=1
+      done
+      [ "$alive" -eq 0 ] && break
+      sleep 0.1
+    done
+    rm -f "$dir/data/postmaster.pid" "$dir"/sock/.s.PGSQL.*.lock
     ;;
   suspend) kill -STOP $(cluster_pids) ;;
   resume) kill -CONT $(cluster_pids) ;;
