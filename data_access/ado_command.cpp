@@ -58,6 +58,8 @@ void TADOCommand::dropPrivateSession()
 int TADOCommand::Execute()
 {
     const AutoDisconnectCheck afterRun(link_);
+    if (private_ && private_->isBroken())
+        dropPrivateSession(); // its server went away: connect afresh
     Session *session = &link_.session(private_);
     if (commandText_.isEmpty())
         throw EDatabaseError(QStringLiteral("%1: Missing CommandText property").arg(Name()));

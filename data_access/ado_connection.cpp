@@ -79,6 +79,7 @@ void TADOConnection::connect()
         if (!login)
             throw EOleException(QStringLiteral("Вход в базу данных отменён."), Name());
     }
+    disconnect(); // a lost session, if any
     // The reported string may have lost its password; connecting again
     // (after the auto-disconnect, say) uses the text as written.
     session_ = openSession(connectWith_, mode_, login);
@@ -100,7 +101,7 @@ void TADOConnection::disconnect()
 
 Session &TADOConnection::requireSession()
 {
-    if (!session_)
+    if (!Connected())
         connect();
     return *session_;
 }

@@ -25,7 +25,9 @@ public:
     // The Provider key of the string ("SQLOLEDB.1" at start).
     QString Provider() const;
 
-    bool Connected() const { return session_ != nullptr; }
+    // False also once the session is known to be lost (the server went
+    // away): the next connect replaces it.
+    bool Connected() const { return session_ && !session_->isBroken(); }
     void setConnected(bool on);
     void Open() { setConnected(true); }
     void Close() { setConnected(false); }

@@ -1,10 +1,13 @@
 // Provider=PostgreSQL over Qt's QPSQL: Data Source=host[:port] (a path
 // starting with / is the server's socket folder), Initial Catalog, User ID,
-// Password. Connecting gives up after a few seconds and keepalives notice a
-// server that went away, so no call waits forever.
+// Password. Connecting gives up after 5 s (login included), keepalives and
+// tcp_user_timeout notice a TCP peer that went away, and a session whose
+// server is gone reads broken, so that the connection connects afresh.
 #include "data_access/providers/providers.h"
 #include "data_access/providers/qt_session.h"
+#include <QSqlDriver>
 #include <QSqlField>
+#include <libpq-fe.h>
 
 namespace {
 
@@ -53,6 +56,17 @@ PgAddress parseAddress(const QString &dataSource, const QString &portKey)
 class PgSession : public QtSession {
 public:
     using QtSession::QtSession;
+
+    bool isBroken() const override
+    {
+        const QSqlDatabase &db = qtDatabase();
+        const QVariant h = db.isValid() && db.driver() ? db.driver()->handle() : QVariant();
+        if (qstrcmp(h.typeName(), "pg_conn*") != 0) // what Qt names PGconn*
+            return false;
+        PGconn *pg = *static_cast<PGconn *const *>(h.constData());
+        return pg && PQstatus(pg) == CONNECTION_BAD;
+    }
+
 protected:
     void adjustColumn(ColumnInfo &column, const QSqlField &field) const override
     {
@@ -76,7 +90,8 @@ std::unique_ptr<Session> openPostgreSql(const OpenRequest &request)
     db.setPassword(password);
     QStringList options{QStringLiteral("connect_timeout=5"), QStringLiteral("keepalives=1"),
                         QStringLiteral("keepalives_idle=30"), QStringLiteral("keepalives_interval=10"),
-                        QStringLiteral("keepalives_count=3"), QStringLiteral("application_name=vettrel")};
+                        QStringLiteral("keepalives_count=3"), QStringLiteral("tcp_user_timeout=30000"),
+                        QStringLiteral("application_name=vettrel")};
     // Read-only by the server itself: every transaction of the session starts read-only.
     if (request.readOnly())
         options.append(QStringLiteral("options='-c default_transaction_read_only=on'"));

@@ -58,6 +58,8 @@ public:
 
 protected:
     const SessionSetup &setup() const { return setup_; }
+    // The Qt connection, invalid once closed; never throws.
+    const QSqlDatabase &qtDatabase() const { return db_; }
     [[noreturn]] void fail(const QSqlError &error) const;
     // What an engine adds to a column the Qt driver described.
     virtual void adjustColumn(ColumnInfo &column, const QSqlField &field) const;

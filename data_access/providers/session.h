@@ -52,6 +52,10 @@ public:
     // Closes the connection; further use fails. Idempotent.
     virtual void close() = 0;
 
+    // Whether the connection is known to be lost (the server went away), as
+    // the client library last saw it: asks the server nothing.
+    virtual bool isBroken() const { return false; }
+
     // The text the engine runs for a statement written in the SQL Server
     // dialect the program speaks; the embedded engine translates a few forms
     // (SELECT ... INTO, CATALOG..TABLE), the others run the text unchanged.
