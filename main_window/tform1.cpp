@@ -34,6 +34,7 @@ TForm1::~TForm1()
         Form1 = nullptr;
     // The components go before the controls that show them; destroying a
     // dataset or the connection closes it.
+    DBGrid1->setDataSource(nullptr);
     delete DataSource1;
     delete ADOTable1;
     delete ADOQuery1;
@@ -59,6 +60,7 @@ void TForm1::createComponents()
     ADOCommand1->setConnection(ADOConnection1);
     ADOQuery1->setConnection(ADOConnection1);
     DataSource1->setDataSet(ADOTable1);
+    DBGrid1->setDataSource(DataSource1);
 }
 
 void TForm1::wireHandlers()

@@ -395,6 +395,8 @@ private slots:
         QVERIFY(raisedAbove(f, f.DBGrid1, {f.Memo_SQL}));
         QVERIFY(f.DataSource1->showsRows());
         QCOMPARE(f.ADOQuery1->RecordCount(), 300);
+        QCOMPARE(f.DBGrid1->DataSource(), f.DataSource1);
+        QCOMPARE(f.DBGrid1->model()->rowCount(), 300);
         QVERIFY(w.dialogs.take().isEmpty());
     }
 

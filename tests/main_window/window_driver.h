@@ -8,6 +8,7 @@
 #include "controls/message_dialogs.h"
 #include "main_window/tform1.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -105,5 +106,10 @@ public:
     AnsweredDialogs dialogs;
 
 private:
-    static void clickWidget(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+    // A tick or radio box on its mark, anything else in its middle.
+    static void clickWidget(QWidget *w)
+    {
+        const bool mark = qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w);
+        QTest::mouseClick(w, Qt::LeftButton, {}, mark ? QPoint(8, w->height() / 2) : w->rect().center());
+    }
 };
