@@ -43,6 +43,9 @@ void TDBGridModel::rebuild()
     beginResetModel();
     TDataSource *s = source_;
     shown_ = s && s->showsRows() ? s->DataSet() : nullptr;
+    disconnect(shownGone_);
+    if (shown_) // a dataset destroyed under the data source takes its rows along
+        shownGone_ = connect(shown_, &QObject::destroyed, this, [this] { rebuild(); });
     columns_ = shown_ ? shown_->FieldCount() : 0;
     pending_ = shown_ ? shown_->insertPosition() : -1;
     touched_ = false;

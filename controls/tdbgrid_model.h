@@ -64,6 +64,7 @@ private:
     QPointer<TDataSource> source_;
     QPointer<TCustomADODataSet> shown_;
     QList<QMetaObject::Connection> watches_;
+    QMetaObject::Connection shownGone_;
     int rows_ = 0;
     int columns_ = 0;
     int pending_ = -1;

@@ -109,9 +109,11 @@ void TestGrid::columnsRowsAndLook()
     QCOMPARE(rig.cell(2, Name), QString());
     struct Look : TDBGridDelegate {
         using TDBGridDelegate::TDBGridDelegate;
+        // As the view asks for a cell it paints selected.
         QStyleOptionViewItem at(const QModelIndex &i) const
         {
             QStyleOptionViewItem o;
+            o.state |= QStyle::State_Selected;
             initStyleOption(&o, i);
             return o;
         }
@@ -122,6 +124,11 @@ void TestGrid::columnsRowsAndLook()
     QVERIFY(!empty.font.italic());
     QVERIFY(null.palette.color(QPalette::Text) != empty.palette.color(QPalette::Text));
     QVERIFY(look.at(rig.model().index(0, Amount)).displayAlignment & Qt::AlignRight);
+    // The current cell is marked only while the grid has the focus.
+    QVERIFY(rig.grid->hasFocus());
+    QVERIFY(look.at(rig.grid->currentIndex()).state & QStyle::State_Selected);
+    rig.other->setFocus();
+    QVERIFY(!(look.at(rig.grid->currentIndex()).state & QStyle::State_Selected));
 
     // The indicator marks the current row only.
     QCOMPARE(rig.model().headerData(0, Qt::Vertical, TDBGridModel::MarkRole).toInt(), int(TDBGridModel::BrowseMark));
@@ -154,6 +161,17 @@ void TestGrid::bindingFollowsTheDataSource()
     QCOMPARE(rig.model().columnCount(), 5);
     rig.table.Close();
     QCOMPARE(rig.model().rowCount(), 0);
+
+    // A dataset destroyed while shown leaves an empty grid that still paints.
+    auto *gone = new TADOQuery;
+    gone->setConnectionString(e.connectionString);
+    gone->setSQLText(QStringLiteral("SELECT id FROM gr_items"));
+    rig.source.setDataSet(gone);
+    gone->Open();
+    QCOMPARE(rig.model().rowCount(), 5);
+    delete gone;
+    QCOMPARE(rig.model().rowCount(), 0);
+    rig.grid->viewport()->repaint();
 }
 
 void TestGrid::currentRowIsTheDataSetsRow()
