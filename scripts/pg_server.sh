@@ -10,6 +10,9 @@ port=${VETTREL_PG_PORT:-55432}
 as_owner() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 }
+# Something else may hold the port (another run's server): move on by tens,
+# so the two servers a run starts side by side never pick the same one.
+port_busy() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 postmaster_pid() { head -1 "$dir/data/postmaster.pid" 2>/dev/null || true; }
 cluster_pids() {
   local pid; pid=$(postmaster_pid)
@@ -20,6 +23,7 @@ cluster_pids() {
 case "$cmd" in
   start)
     if [ ! -d "$dir/data" ]; then
+      while port_busy "$port"; do port=$((port + 10)); done
       mkdir -p "$dir/sock"
       [ "$(id -u)" -eq 0 ] && chown -R postgres "$dir"
       pw=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
