@@ -23,7 +23,7 @@ public:
         diverted_ = false;
         QModelIndex target = index;
         const QModelIndex from = currentIndex();
-        if (!grid_->following_ && index.isValid() && (!from.isValid() || from.row() != index.row())) {
+        if (grid_->following_ == 0 && index.isValid() && (!from.isValid() || from.row() != index.row())) {
             int row = index.row();
             if (!grid_->leaveRowFor(row)) {
                 diverted_ = true;
@@ -72,6 +72,19 @@ TDBGrid::TDBGrid(QWidget *parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setHighlightSections(false);
     setItemDelegate(delegate_);
+    // While rows come and go the view moves its current cell by itself; the
+    // dataset's own move follows afterwards. Connected before the view's slots.
+    using M = QAbstractItemModel;
+    const auto hush = [this] { ++following_; };
+    const auto speak = [this] { --following_; };
+    connect(model_, &M::rowsAboutToBeRemoved, this, hush);
+    connect(model_, &M::rowsAboutToBeInserted, this, hush);
+    connect(model_, &M::rowsAboutToBeMoved, this, hush);
+    connect(model_, &M::modelAboutToBeReset, this, hush);
+    connect(model_, &M::rowsRemoved, this, speak);
+    connect(model_, &M::rowsInserted, this, speak);
+    connect(model_, &M::rowsMoved, this, speak);
+    connect(model_, &M::modelReset, this, speak);
     setModel(model_);
     selection_ = new SelectionModel(model_, this);
     QItemSelectionModel *standard = selectionModel();
@@ -138,12 +151,12 @@ void TDBGrid::followDataSet(int row)
         return;
     const QModelIndex now = currentIndex();
     const int column = now.isValid() ? now.column() : 0;
-    following_ = true;
+    ++following_;
     if (row < 0 || model_->columnCount() == 0)
         selection_->clearCurrentIndex();
     else if (!now.isValid() || now.row() != row)
         selection_->setCurrentIndex(model_->index(row, column), QItemSelectionModel::ClearAndSelect);
-    following_ = false;
+    --following_;
     if (currentIndex().isValid())
         scrollTo(currentIndex());
     verticalHeader()->viewport()->update();

@@ -90,6 +90,6 @@ private:
     TDBGridDelegate *delegate_;
     SelectionModel *selection_;
     bool inGate_ = false;
-    bool following_ = false;
+    int following_ = 0; // above 0: current-cell moves do not move the dataset
     QStringList titles_;
 };
