@@ -784,21 +784,21 @@ void TCustomADODataSet::Edit()
     setState(dsEdit);
 }
 
-void TCustomADODataSet::Insert()
+void TCustomADODataSet::Insert() { startInsert(false); }
+
+void TCustomADODataSet::Append() { startInsert(true); }
+
+// The new row's place is settled before the state changes, so that whoever
+// watches the state sees it where it will go.
+void TCustomADODataSet::startInsert(bool atEnd)
 {
     requireActive();
     checkBrowseMode();
     writer();
     editValues_ = QList<QVariant>(store_.columnCount());
     originalValues_.clear();
-    insertAt_ = std::max(current_, 0);
+    insertAt_ = atEnd ? -1 : std::max(current_, 0);
     setState(dsInsert);
-}
-
-void TCustomADODataSet::Append()
-{
-    Insert();
-    insertAt_ = -1;
 }
 
 void TCustomADODataSet::Cancel()

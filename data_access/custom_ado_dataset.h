@@ -170,6 +170,7 @@ private:
     QVariant fieldValue(int field) const;
     void setFieldValue(int field, const QVariant &value);
     void setState(TDataSetState state);
+    void startInsert(bool atEnd);
 
     ComponentLink link_;
     TCursorLocation cursorLocation_ = clUseClient;

@@ -322,6 +322,12 @@ void TestGrid::insertAndAppend()
     QCOMPARE(nameOf(e, 11), QStringLiteral("eleven"));
     QCOMPARE(rig.table.State(), dsInsert);
     QCOMPARE(rig.model().rowCount(), 8);
+    // Appended from code, the new row stands at the end from the first signal on.
+    rig.table.Cancel();
+    rig.table.First();
+    rig.table.Append();
+    QCOMPARE(rig.model().pendingRow(), 7);
+    QCOMPARE(rig.model().rowCount(), 8);
     // Leaving the grid keeps an untouched new row pending.
     QTest::mouseClick(rig.other, Qt::LeftButton);
     QCOMPARE(rig.table.State(), dsInsert);
