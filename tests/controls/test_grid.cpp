@@ -74,6 +74,7 @@ private slots:
     void deleteAsksFirst();
     void refusedPostKeepsValues_data() { engineRows(); }
     void refusedPostKeepsValues();
+    void refusedValueKeepsEditor();
     void lostRowConflict_data() { engineRows(); }
     void lostRowConflict();
     void lostConnectionKeepsValues();
@@ -387,6 +388,25 @@ void TestGrid::refusedPostKeepsValues()
     rig.key(Qt::Key_Up);
     QCOMPARE(rig.table.State(), dsBrowse);
     QCOMPARE(nameOf(e, 12), QStringLiteral("dup"));
+}
+
+void TestGrid::refusedValueKeepsEditor()
+{
+    const EngineProfile e = engineNamed(QStringLiteral("sqlite"), dir_.path());
+    createGridTables(e);
+    GridRig rig(e);
+    rig.table.Open();
+    rig.typeInto(0, Qty, QStringLiteral("many"));
+    rig.key(Qt::Key_Return);
+    QCOMPARE(rig.dialogs.shown.size(), 1);
+    QVERIFY(rig.dialogs.shown.first().text.contains(QStringLiteral("many")));
+    QVERIFY(rig.editor());
+    QCOMPARE(rig.editor()->text(), QStringLiteral("many"));
+    rig.editor()->clear();
+    QTest::keyClicks(rig.editor(), QStringLiteral("7"));
+    rig.key(Qt::Key_Down);
+    QCOMPARE(scalar(e, QStringLiteral("SELECT qty FROM gr_items WHERE id = 1")).toInt(), 7);
+    QCOMPARE(rig.cell(0, Qty), QStringLiteral("7"));
 }
 
 void TestGrid::lostRowConflict()
