@@ -10,6 +10,7 @@
 #include "data_access/default_connection_string.h"
 #include "main_window/globals.h"
 
+#include <QSignalSpy>
 #include <QTimer>
 
 namespace {
@@ -490,6 +491,19 @@ private slots:
         w.click("But_Rec_CS");
         QVERIFY(w.dialogs.take().isEmpty());
         QCOMPARE(f.ADOTable1->ConnectionString(), memo);
+    }
+
+    void closingTheWindowClosesWhatIsOpen()
+    {
+        auto w = std::make_unique<WindowDriver>();
+        w->tick();
+        w->click("Led_Query");
+        QVERIFY(w->form.ADOQuery1->Active() && w->form.ADOConnection1->Connected());
+        QSignalSpy closed(w->form.ADOConnection1, &TADOConnection::connectedChanged);
+        w->form.close();
+        w.reset();
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(closed.first().first(), QVariant(false));
     }
 };
 

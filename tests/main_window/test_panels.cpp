@@ -9,6 +9,7 @@
 #include "data_access/ado_table.h"
 #include "data_access/data_source.h"
 #include "data_access/default_connection_string.h"
+#include "data_access/login_prompt.h"
 #include "main_window/globals.h"
 
 #include <QAbstractItemView>
@@ -219,6 +220,35 @@ private slots:
         QTest::newRow("AutoEdit ticked again") << sel + QStringList{"click CheckBox10", "click CheckBox10"} << "DataSource.AutoEdit" << QVariant(true);
     }
     void dataSourcePanel() { checkMapping(); }
+
+    void loginPromptAsksAtTheNextConnect()
+    {
+        struct Answerer : LoginPrompter {
+            QStringList asked;
+            bool accept = false;
+            std::optional<LoginCredentials> ask(const QString &component, const QString &) override
+            {
+                asked << component;
+                return accept ? std::optional(LoginCredentials{"user", "secret"}) : std::nullopt;
+            }
+        } prompter;
+        setLoginPrompter(&prompter);
+        WindowDriver w;
+        TForm1 &f = w.form;
+        w.click("ST_Connection");
+        w.click("CB_LoginPromt");
+        QVERIFY(prompter.asked.isEmpty()); // nothing until the connect
+        w.tick();
+        w.click("Led_connect");
+        QCOMPARE(prompter.asked, QStringList{"ADOConnection1"});
+        QCOMPARE(w.dialogs.take(), QStringList{"Error while connecting"}); // Cancel fails the connect
+        QVERIFY(!f.ADOConnection1->Connected());
+        prompter.accept = true;
+        w.click("Led_connect");
+        QVERIFY(f.ADOConnection1->Connected());
+        QVERIFY(w.dialogs.take().isEmpty());
+        setLoginPrompter(nullptr);
+    }
 
     void keepConnectionClearedClosesAnIdleConnectionOnly()
     {

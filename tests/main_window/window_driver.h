@@ -102,8 +102,8 @@ public:
     // The status refresh, as the timer would run it.
     void tick() { form.Timer1Timer(form.Timer1); }
 
+    AnsweredDialogs dialogs; // outlives the window, which may report while it goes
     TForm1 form;
-    AnsweredDialogs dialogs;
 
 private:
     // A tick or radio box on its mark, anything else in its middle.
