@@ -2,6 +2,7 @@
 // A growable array of signed integers stored 1, 2, 4 or 8 bytes wide: the
 // width grows with the largest magnitude seen, so small numbers stay small.
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -11,13 +12,17 @@ public:
     std::size_t size() const { return size_; }
     std::size_t bytes() const { return data_.capacity(); }
 
+    // The buffer's size runs a few pages ahead of the values (its capacity
+    // still doubles), so that a push is a width check and a store: no resize
+    // per value, and no pages touched long before they are needed.
     void push(std::int64_t v)
     {
         const int w = widthFor(v);
         if (w > width_)
             widen(w);
-        const std::size_t at = data_.size();
-        data_.resize(at + width_);
+        const std::size_t at = size_ * std::size_t(width_);
+        if (at + std::size_t(width_) > data_.size())
+            data_.resize(data_.size() + 4096);
         store(data_.data() + at, v);
         ++size_;
     }
