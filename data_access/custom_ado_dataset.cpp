@@ -304,6 +304,10 @@ void TCustomADODataSet::release()
     if (cursor_)
         cursor_->finish();
     cursor_.reset();
+    if (sideWriter_) {
+        sideWriter_->close();
+        sideWriter_.reset();
+    }
     if (private_) {
         runner_.reset();
         private_->close();
@@ -750,7 +754,25 @@ RowWriter TCustomADODataSet::writer()
     QStringList columns;
     for (int i = 0; i < store_.columnCount(); ++i)
         columns << (origins_[i].column.isEmpty() ? store_.columnName(i) : origins_[i].column);
-    return RowWriter(*session_, plain, sql, columns, Name());
+    return RowWriter(writeSession(), plain, sql, columns, Name());
+}
+
+// A half-read SQLite cursor holds its connection's read snapshot: once
+// another connection has written, SQLite refuses every write on this one
+// until the cursor ends. In WAL mode a second connection writes beside it.
+Session &TCustomADODataSet::writeSession()
+{
+    if (session_->engine() != Engine::SQLite || exhausted_)
+        return *session_;
+    if (!sideWriter_) {
+        QSqlQuery q = session_->newQuery(false, true);
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode")) || !q.next()
+            || q.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0)
+            return *session_;
+        q = QSqlQuery();
+        sideWriter_ = openSession(session_->connectionString(), session_->mode(), std::nullopt);
+    }
+    return *sideWriter_;
 }
 
 void TCustomADODataSet::settleStream()

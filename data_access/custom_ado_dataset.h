@@ -161,6 +161,7 @@ private:
     void requireActive() const;
     class RowWriter writer();
     void freeConnectionForWrite();
+    Session &writeSession();
     void ensureRow(int row);
     void appendCell(int column, const QVariant &value);
     // A number read as a double into a decimal column, without its text when exact.
@@ -190,6 +191,7 @@ private:
     TDataSetState state_ = dsInactive;
     Session *session_ = nullptr;
     std::unique_ptr<Session> private_;
+    std::unique_ptr<Session> sideWriter_; // writes beside a half-read SQLite cursor
     QPointer<TADOConnection> openedOn_;
     QMetaObject::Connection linkWatch_, openWatch_;
     std::shared_ptr<QSqlQuery> cursor_;

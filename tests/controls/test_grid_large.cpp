@@ -87,14 +87,12 @@ void TestGridLarge::halfReadCursorLetsOthersWrite()
     QCOMPARE(scalar(embedded, QStringLiteral("SELECT COUNT(*) FROM gr_pages")).toInt(), 3 * Page + 1);
     rig.typeInto(0, 1, QStringLiteral("mine"));
     rig.key(Qt::Key_Down);
-    // The dataset writes on the connection whose read snapshot predates the
-    // other write, which SQLite refuses; at least nothing typed is lost.
-    QEXPECT_FAIL("", "a post beside a half-read SQLite cursor after another connection's write is refused", Continue);
     QVERIFY2(rig.dialogs.shown.isEmpty(), qPrintable(rig.dialogs.texts().join(u'\n')));
-    if (!rig.dialogs.shown.isEmpty()) {
-        QCOMPARE(rig.table.State(), dsEdit);
-        QCOMPARE(rig.cell(0, 1), QStringLiteral("mine"));
-    }
+    QCOMPARE(scalar(embedded, QStringLiteral("SELECT v FROM gr_pages WHERE id = 1")).toString(), QStringLiteral("mine"));
+    QCOMPARE(rig.cell(0, 1), QStringLiteral("mine"));
+    // The rest of the pages still come from the cursor.
+    rig.table.Last();
+    QCOMPARE(rig.table.RecNo(), 3 * Page);
 }
 
 QTEST_MAIN(TestGridLarge)
