@@ -48,9 +48,9 @@ void gridFigure(int runs, const QString &path, const QString &table, Table &out)
     QSqlQueryModel reference;
     reference.setQuery(QStringLiteral("SELECT * FROM ") + table, qt.database());
 
-    const Medians m = sideBySide([&] { return readScreens(grid); }, [&] { return readScreens(reference); }, 3, runs * 4);
+    const Rounds m = interleaved({[&] { return readScreens(grid); }, [&] { return readScreens(reference); }}, 3, runs * 4);
     out.add({"grid reads", QStringLiteral("grid model, every cell of %1 rows / QSqlQueryModel, same cells").arg(kScreenRows),
-             m.ratio(), 1.0, microseconds2(m.a, m.b)});
+             m.ratio(0, 1), 1.0, microseconds2(m.median(0), m.median(1))});
 }
 
 } // namespace bench

@@ -18,30 +18,32 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-std::vector<double> interleaved(const std::vector<Run> &sides, int warmups, int runs)
+double Rounds::median(std::size_t side) const { return bench::median(times[side]); }
+
+double Rounds::ratio(std::size_t a, std::size_t b) const
+{
+    std::vector<double> r;
+    for (std::size_t i = 0; i < times[a].size(); ++i)
+        r.push_back(times[b][i] > 0 ? times[a][i] / times[b][i] : 0);
+    return bench::median(r);
+}
+
+Rounds interleaved(const std::vector<Run> &sides, int warmups, int runs)
 {
     const std::size_t n = sides.size();
     for (int i = 0; i < warmups; ++i)
         for (const Run &side : sides)
             side();
-    std::vector<std::vector<double>> times(n);
+    Rounds rounds;
+    rounds.times.resize(n);
     for (int i = 0; i < runs; ++i) {
-        // Each run starts with another side, so none always runs on a warmer cache.
+        // Each round starts with another side, so none always runs on a warmer cache.
         for (std::size_t k = 0; k < n; ++k) {
             const std::size_t side = (std::size_t(i) + k) % n;
-            times[side].push_back(sides[side]());
+            rounds.times[side].push_back(sides[side]());
         }
     }
-    std::vector<double> medians;
-    for (auto &t : times)
-        medians.push_back(median(std::move(t)));
-    return medians;
-}
-
-Medians sideBySide(const Run &a, const Run &b, int warmups, int runs)
-{
-    const std::vector<double> m = interleaved({a, b}, warmups, runs);
-    return {m[0], m[1]};
+    return rounds;
 }
 
 namespace {

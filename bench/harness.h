@@ -14,20 +14,21 @@ namespace bench {
 // of the part that counts.
 using Run = std::function<double()>;
 
-struct Medians {
-    double a = 0, b = 0;
-    double ratio() const { return b > 0 ? a / b : 0; }
+// The times of each side, run by run; run i of every side was measured in
+// the same round, close in time.
+struct Rounds {
+    std::vector<std::vector<double>> times;
+    double median(std::size_t side) const;
+    // The median of the round-by-round ratios a / b: a slow patch of the
+    // machine that hits one round hits both sides of it.
+    double ratio(std::size_t a, std::size_t b) const;
 };
 
 double median(std::vector<double> values);
 
 // Runs every one of `sides` in turn, `warmups` times unmeasured and then
-// `runs` times, and returns the median of each.
-std::vector<double> interleaved(const std::vector<Run> &sides, int warmups, int runs);
-
-// Runs `a` and `b` in turn, `warmups` times unmeasured and then `runs`
-// times, and returns the median of each.
-Medians sideBySide(const Run &a, const Run &b, int warmups, int runs);
+// `runs` rounds measured.
+Rounds interleaved(const std::vector<Run> &sides, int warmups, int runs);
 
 // Keeps a computed value alive, so the work behind it is not optimised away.
 void keep(std::uint64_t value);

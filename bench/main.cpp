@@ -81,7 +81,7 @@ double memoryMedian(const QString &what, const QString &path, int runs)
 
 struct Options {
     qint64 rows = 1000000, huge = 10000000, small = 10000;
-    int runs = 5;
+    int runs = 7;
     QString dir;
 };
 
@@ -107,18 +107,18 @@ void openFigures(const Options &o, const QString &path, Table &out)
         QSqlQueryModel m;
         return seconds([&] { fetchToEnd(m, qt.database(), kTable); });
     };
-    const std::vector<double> m = interleaved({client, engine, model}, 1, o.runs);
+    const Rounds m = interleaved({client, engine, model}, 1, o.runs);
     const QString rows = QStringLiteral("%1 rows").arg(o.rows);
     out.add({"client open", QStringLiteral("clUseClient open of ") + rows + QStringLiteral(" / raw sqlite3_step loop"),
-             m[0] / m[1], 1.5, seconds2(m[0], m[1])});
+             m.ratio(0, 1), 1.5, seconds2(m.median(0), m.median(1))});
 
     const double fileBytes = double(QFileInfo(path).size());
     const double clientBytes = memoryMedian(QStringLiteral("client"), path, 3);
     out.add({"client memory", "resident memory added by that open / database file", clientBytes / fileBytes, 1.5,
              mebibytes2(clientBytes, fileBytes)});
 
-    out.add({"versus Qt: time", "client open / QSqlQueryModel fetched to the end", m[0] / m[2], 0.7,
-             seconds2(m[0], m[2])});
+    out.add({"versus Qt: time", "client open / QSqlQueryModel fetched to the end", m.ratio(0, 2), 0.7,
+             seconds2(m.median(0), m.median(2))});
     const double qtBytes = memoryMedian(QStringLiteral("qt"), path, 3);
     out.add({"versus Qt: memory", "memory added by client open / by QSqlQueryModel", clientBytes / qtBytes, 0.35,
              mebibytes2(clientBytes, qtBytes)});
@@ -141,10 +141,10 @@ void serverFigure(const Options &o, const QString &path, Table &out)
             return s;
         });
     };
-    const Medians m = sideBySide(firstScreen(kHuge), firstScreen(kSmall), 3, o.runs * 4);
+    const Rounds m = interleaved({firstScreen(kHuge), firstScreen(kSmall)}, 3, o.runs * 4);
     out.add({"server first screen",
-             QStringLiteral("clUseServer open + 40 rows, %1 rows / %2 rows").arg(o.huge).arg(o.small), m.ratio(), 1.5,
-             milliseconds2(m.a, m.b)});
+             QStringLiteral("clUseServer open + 40 rows, %1 rows / %2 rows").arg(o.huge).arg(o.small), m.ratio(0, 1),
+             1.5, milliseconds2(m.median(0), m.median(1))});
 }
 
 void filterFigure(const Options &o, const QString &path, Table &out)
@@ -165,10 +165,10 @@ void filterFigure(const Options &o, const QString &path, Table &out)
     const Run count = [&] {
         return seconds([&] { raw.count(kTable, filterWhere()); });
     };
-    const Medians m = sideBySide(apply, count, 1, o.runs);
+    const Rounds m = interleaved({apply, count}, 1, o.runs);
     out.add({"filter", QStringLiteral("Filtered on (%1) / SQLite COUNT(*) WHERE, %2 of %3 rows")
                            .arg(QString::fromUtf8(filterText())).arg(expected).arg(o.rows),
-             m.ratio(), 1.0, seconds2(m.a, m.b)});
+             m.ratio(0, 1), 1.0, seconds2(m.median(0), m.median(1))});
 }
 
 Options parse(const QStringList &args)

@@ -14,19 +14,20 @@
 namespace bench {
 namespace {
 
-constexpr int kTicksPerRun = 2000;
+constexpr int kTicksPerBatch = 20000;
 
-double tickSeconds(TForm1 &form, int runs)
+// The median time of one tick over a few batches of ticks.
+double tickSeconds(TForm1 &form)
 {
     std::vector<double> perTick;
-    for (int r = 0; r < runs + 1; ++r) {
-        QCoreApplication::processEvents(); // the window's own timers and paints run between runs
+    for (int b = 0; b < 4; ++b) {
+        QCoreApplication::processEvents(); // the window's own timers and paints run between batches
         const double s = seconds([&] {
-            for (int i = 0; i < kTicksPerRun; ++i)
+            for (int i = 0; i < kTicksPerBatch; ++i)
                 form.Timer1Timer(nullptr);
         });
-        if (r > 0) // the first is the warm-up
-            perTick.push_back(s / kTicksPerRun);
+        if (b > 0) // the first is the warm-up
+            perTick.push_back(s / kTicksPerBatch);
     }
     return median(perTick);
 }
@@ -35,6 +36,33 @@ int pgControl(const char *what)
 {
     return QProcess::execute(QStringLiteral("bash"), {qEnvironmentVariable("VETTREL_PG_CTL"), QString::fromLatin1(what),
                                                       qEnvironmentVariable("VETTREL_PG_DIR")});
+}
+
+// Ticks while the server is stopped. A tick that waited for the stopped
+// server would not return: a watchdog resumes the server after 30 s, and
+// the figure shows the wait. The server is resumed in every case.
+double stoppedTickSeconds(TForm1 &form)
+{
+    if (pgControl("suspend") != 0)
+        throw std::runtime_error("cannot suspend the PostgreSQL server");
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 600 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!done)
+            pgControl("resume");
+    });
+    struct Resume {
+        std::atomic<bool> &done;
+        std::thread &watchdog;
+        ~Resume()
+        {
+            done = true;
+            watchdog.join();
+            pgControl("resume");
+        }
+    } resume{done, watchdog};
+    return tickSeconds(form);
 }
 
 } // namespace
@@ -55,37 +83,21 @@ void statusFigures(int runs, Table &out)
                  qEnvironmentVariable("VETTREL_PG_USER"), qEnvironmentVariable("VETTREL_PG_PASSWORD")));
     form.ADOConnection1->Open();
 
-    const double running = tickSeconds(form, runs);
+    // Running and stopped in turn, so that a slow patch of the machine
+    // meets both.
+    Rounds rounds;
+    rounds.times.resize(2);
+    for (int r = 0; r < runs; ++r) {
+        rounds.times[0].push_back(tickSeconds(form));
+        rounds.times[1].push_back(stoppedTickSeconds(form));
+    }
+    const double running = rounds.median(0), stopped = rounds.median(1);
     out.add({"status refresh", compared + QStringLiteral(", PostgreSQL running"), running / 0.3, 0.001,
              microseconds2(running, 0.3)});
-
-    if (pgControl("suspend") != 0)
-        throw std::runtime_error("cannot suspend the PostgreSQL server");
-    // A tick that waited for the stopped server would never return: the
-    // watchdog resumes the server, and the figure shows the wait.
-    std::atomic<bool> done{false};
-    std::thread watchdog([&] {
-        for (int i = 0; i < 600 && !done; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!done)
-            pgControl("resume");
-    });
-    double stopped = 0;
-    try {
-        stopped = tickSeconds(form, runs);
-    } catch (...) {
-        done = true;
-        watchdog.join();
-        pgControl("resume");
-        throw;
-    }
-    done = true;
-    watchdog.join();
-    pgControl("resume");
     out.add({"status refresh, server stopped", compared + QStringLiteral(", PostgreSQL under SIGSTOP"), stopped / 0.3,
              0.001, microseconds2(stopped, 0.3)});
     out.add({"status refresh, stop's effect", QStringLiteral("tick under SIGSTOP / tick while running (unchanged: about 1)"),
-             stopped / running, 1.5, microseconds2(stopped, running)});
+             rounds.ratio(1, 0), 1.5, microseconds2(stopped, running)});
     form.ADOConnection1->Close();
 }
 
