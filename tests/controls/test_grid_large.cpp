@@ -17,6 +17,7 @@ private slots:
     void initTestCase();
     void tenMillionRowsPageByPage();
     void halfReadCursorLetsOthersWrite();
+    void insertIntoHalfReadPostgreSqlCursor();
 
 private:
     QTemporaryDir dir_;
@@ -93,6 +94,37 @@ void TestGridLarge::halfReadCursorLetsOthersWrite()
     // The rest of the pages still come from the cursor.
     rig.table.Last();
     QCOMPARE(rig.table.RecNo(), 3 * Page);
+}
+
+// PostgreSQL reads the rest of a half-read cursor before a write on its
+// connection; the rows streaming in under the new row keep it in its place.
+void TestGridLarge::insertIntoHalfReadPostgreSqlCursor()
+{
+    const EngineProfile e = engineNamed(QStringLiteral("postgresql"), dir_.path());
+    if (!e.skipReason.isEmpty())
+        QSKIP(qPrintable(e.skipReason));
+    runDirect(e, QStringLiteral("DROP TABLE IF EXISTS gr_pages"));
+    runDirect(e, QStringLiteral("CREATE TABLE gr_pages (id INTEGER PRIMARY KEY, v VARCHAR(20))"));
+    runDirect(e, QStringLiteral("INSERT INTO gr_pages SELECT x, 'r' || x FROM generate_series(1, %1) AS g(x)").arg(3 * Page));
+    GridRig rig(e, QStringLiteral("gr_pages"));
+    rig.table.setCursorLocation(clUseServer);
+    rig.table.Open();
+    QCOMPARE(rig.model().rowCount(), Page);
+    rig.click(2, 0);
+    rig.key(Qt::Key_Insert);
+    QCOMPARE(rig.table.State(), dsInsert);
+    QCOMPARE(rig.model().pendingRow(), 2);
+    rig.typeInto(2, 0, QStringLiteral("100000"));
+    rig.key(Qt::Key_Tab);
+    QTest::keyClicks(rig.editor(), QStringLiteral("new"));
+    rig.key(Qt::Key_Up);
+    QVERIFY2(rig.dialogs.shown.isEmpty(), qPrintable(rig.dialogs.texts().join(u'\n')));
+    QCOMPARE(rig.model().rowCount(), 3 * Page + 1);
+    QCOMPARE(rig.cell(2, 1), QStringLiteral("new"));
+    QCOMPARE(rig.cell(3, 1), QStringLiteral("r3"));
+    QCOMPARE(rig.cell(3 * Page, 1), QStringLiteral("r%1").arg(3 * Page));
+    QCOMPARE(rig.table.RecNo(), 2);
+    QCOMPARE(scalar(e, QStringLiteral("SELECT v FROM gr_pages WHERE id = 100000")).toString(), QStringLiteral("new"));
 }
 
 QTEST_MAIN(TestGridLarge)
