@@ -1,6 +1,12 @@
 // The benchmark program: builds its data, measures every figure side by
 // side and prints one table. Not a test: it asserts nothing.
 //   vettrel_bench [--rows N] [--big N] [--small N] [--runs N] [--dir DIR]
+// One step alone, in a process of its own (the memory figures, and for
+// profiling with perf or callgrind):
+//   vettrel_bench --child make FILE      writes the 1M-row table into FILE
+//   vettrel_bench --child client FILE    opens it on a client cursor
+//   vettrel_bench --child qt FILE        fetches it into QSqlQueryModel
+//   vettrel_bench --child filter FILE    opens it and filters it ten times
 #include "bench/bench_data.h"
 #include "bench/extra_figures.h"
 #include "bench/figures.h"
@@ -30,8 +36,8 @@ void fetchToEnd(QSqlQueryModel &model, const QSqlDatabase &db, const QString &ta
         model.fetchMore();
 }
 
-// Child processes: one memory figure each, in bytes added by one open.
-int memoryChild(const QString &what, const QString &path)
+// Child processes: client and qt print the bytes that one open added.
+int childStep(const QString &what, const QString &path)
 {
     if (what == u"client") {
         Components components(path);
@@ -189,7 +195,7 @@ Options parse(const QStringList &args)
 int run(const QStringList &args)
 {
     if (args.size() == 4 && args[1] == u"--child")
-        return memoryChild(args[2], args[3]);
+        return childStep(args[2], args[3]);
     const Options o = parse(args);
     QTemporaryDir scratch(o.dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/vettrel-bench.XXXXXX")
                                           : o.dir + QStringLiteral("/vettrel-bench.XXXXXX"));
