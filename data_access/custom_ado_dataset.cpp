@@ -416,11 +416,24 @@ void TCustomADODataSet::fetchRows(qsizetype limit)
     if (exhausted_)
         return;
     const int before = int(visible_.size());
-    if (fetchSqliteRows(limit)) {
+    // Rows that came before a failure (the server went away) are announced
+    // all the same, or a grid would fall out of step with the rows.
+    auto announce = [&] {
         if (Active() && int(visible_.size()) > before)
             emit rowsFetched(before, int(visible_.size()) - 1);
-        return;
+    };
+    try {
+        if (!fetchSqliteRows(limit))
+            fetchQtRows(limit);
+    } catch (...) {
+        announce();
+        throw;
     }
+    announce();
+}
+
+void TCustomADODataSet::fetchQtRows(qsizetype limit)
+{
     const int columns = store_.columnCount();
     for (qsizetype n = 0; limit < 0 || n < limit; ++n) {
         if (!cursor_->next()) {
@@ -435,8 +448,6 @@ void TCustomADODataSet::fetchRows(qsizetype limit)
         store_.endRow();
         rowArrived(store_.rowCount() - 1);
     }
-    if (Active() && int(visible_.size()) > before)
-        emit rowsFetched(before, int(visible_.size()) - 1);
 }
 
 // SQLite's rows straight from its statement into the typed columns: no

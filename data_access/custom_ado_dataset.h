@@ -152,6 +152,7 @@ private:
     void buildColumns(const QSqlQuery &query);
     void fetchRows(qsizetype limit);
     bool fetchSqliteRows(qsizetype limit);
+    void fetchQtRows(qsizetype limit);
     void fetchAll() { fetchRows(-1); }
     void rowArrived(int storeRow);
     void applyFilter(const ::Filter &filter);
