@@ -79,10 +79,13 @@ void TADOConnection::connect()
         if (!login)
             throw EOleException(QStringLiteral("Вход в базу данных отменён."), Name());
     }
-    disconnect(); // a lost session, if any
     // The reported string may have lost its password; connecting again
     // (after the auto-disconnect, say) uses the text as written.
-    session_ = openSession(connectWith_, mode_, login);
+    std::unique_ptr<Session> fresh = openSession(connectWith_, mode_, login);
+    // A lost session goes only once its successor is open, so a failed
+    // attempt leaves what the linked datasets had read on screen.
+    disconnect();
+    session_ = std::move(fresh);
     connectionString_ = session_->connectionString();
     emit connectedChanged(true);
 }
