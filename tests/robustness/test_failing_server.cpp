@@ -2,6 +2,9 @@
 // operation that needs it fails within the provider's bound with the
 // database's message, the connection then reads closed, and once the server
 // is back the same operations work again.
+#include "tests/main_window/window_driver.h"
+
+#include "controls/tdbgrid_model.h"
 #include "data_access/ado_connection.h"
 #include "data_access/ado_query.h"
 #include "data_access/errors.h"
@@ -14,6 +17,7 @@ namespace {
 
 // Well above the provider's connect timeout (5 s), well below forever.
 constexpr qint64 BoundMs = 20000;
+const QString ErrorWhileConnecting = QStringLiteral("Error while connecting");
 
 // Runs `f`, which must fail with a refusal of the database within the bound.
 QString refusal(const std::function<void()> &f)
@@ -57,8 +61,47 @@ void addTransports()
 
 class TestFailingServer : public QObject {
     Q_OBJECT
+    std::unique_ptr<QTemporaryDir> data_;
+
+    // The window with its shared connection on this server, opened by its
+    // lamp, and the query's SQL written through the memo.
+    static void connectWindow(WindowDriver &w, const PgServer &server, bool tcp, const QString &sql)
+    {
+        w.click("ST_Connection");
+        w.form.Ed_CS->setText(server.connectionString(tcp));
+        w.click("Led_Compare");
+        w.tick();
+        w.click("Led_connect");
+        w.click("ST_Query");
+        w.form.Memo_SQL->setText(sql);
+        w.click("But_Rec");
+        w.tick();
+        QCOMPARE(w.dialogs.take(), QStringList());
+        QCOMPARE(w.form.Led_connect->Color(), clLime);
+    }
+    // Clicks `name`, which must fail within the bound with one clear message.
+    static QString failingClick(WindowDriver &w, const char *name)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        w.click(name);
+        if (clock.elapsed() > BoundMs)
+            QTest::qFail(qPrintable(QStringLiteral("%1 took %2 ms").arg(name).arg(clock.elapsed())), __FILE__, __LINE__);
+        const QStringList shown = w.dialogs.take();
+        if (shown.size() != 1 || shown.first().trimmed().isEmpty())
+            QTest::qFail(qPrintable(QStringLiteral("%1 showed: %2").arg(name, shown.join(u" | "))), __FILE__, __LINE__);
+        return shown.value(0);
+    }
+    static void expectLamps(WindowDriver &w, TColor connect, TColor query)
+    {
+        w.tick();
+        QVERIFY(w.form.isVisible());
+        QCOMPARE(w.form.Led_connect->Color(), connect);
+        QCOMPARE(w.form.Led_Query->Color(), query);
+    }
 
 private slots:
+    void initTestCase() { data_ = useFreshDataFolder(); }
     void stoppedBetweenOperations_data() { addTransports(); }
     void stoppedBetweenOperations()
     {
@@ -136,7 +179,110 @@ private slots:
         c.query.Open();
         QVERIFY(c.connection.Connected());
     }
+
+    // The same through the window: the lamps, EXECUTE and ExecSQL.
+    void windowServerStopped_data() { addTransports(); }
+    void windowServerStopped()
+    {
+        QFETCH(bool, tcp);
+        REQUIRE_SERVER(server);
+        WindowDriver w;
+        connectWindow(w, server, tcp, QStringLiteral("SELECT x FROM generate_series(1, 50) AS g(x)"));
+        w.click("Led_Query");
+        expectLamps(w, clLime, clLime);
+        w.click("Led_Query");
+        expectLamps(w, clLime, clRed);
+
+        QVERIFY(server.control(QStringLiteral("stop")));
+        QVERIFY(failingClick(w, "Led_Query") != ErrorWhileConnecting);
+        expectLamps(w, clRed, clRed);
+        QVERIFY(failingClick(w, "Button1") != ErrorWhileConnecting); // a linked run connects first
+        QCOMPARE(failingClick(w, "Led_connect"), ErrorWhileConnecting);
+        expectLamps(w, clRed, clRed);
+
+        QVERIFY(server.control(QStringLiteral("start")));
+        w.click("Led_Query");
+        QCOMPARE(w.dialogs.take(), QStringList());
+        expectLamps(w, clLime, clLime);
+    }
+
+    // Killed under an open query that the grid shows: what was read stays
+    // readable; what needs the server fails once, clearly.
+    void windowServerKilled_data()
+    {
+        QTest::addColumn<bool>("serverCursor");
+        QTest::newRow("client cursor") << false;
+        QTest::newRow("server cursor") << true;
+    }
+    void windowServerKilled()
+    {
+        QFETCH(bool, serverCursor);
+        REQUIRE_SERVER(server);
+        WindowDriver w;
+        connectWindow(w, server, false,
+                      serverCursor ? QStringLiteral("SELECT x FROM generate_series(1, 10000000) AS g(x)")
+                                   : QStringLiteral("SELECT x FROM generate_series(1, 50) AS g(x)"));
+        w.choose("RadioGroup3", serverCursor ? 1 : 0);
+        w.choose("RG_DS", 1);
+        w.choose("RG_DS", 0); // the grid on the query
+        w.click("Led_Query");
+        w.click("ST_DS");
+        expectLamps(w, clLime, clLime);
+        QCOMPARE(w.dialogs.take(), QStringList());
+        TDBGridModel *grid = w.form.DBGrid1->gridModel();
+        const int shown = grid->rowCount();
+        QVERIFY(shown > 0);
+
+        QVERIFY(server.control(QStringLiteral("kill")));
+        if (serverCursor) {
+            // Scrolled on and on: the rows the socket still held come, then
+            // the rest cannot. One message, not one per scroll, and the grid
+            // shows every row the dataset read.
+            for (int i = 0; i < 20000 && grid->canFetchMore({}) && w.dialogs.shown.isEmpty(); ++i)
+                grid->fetchMore({});
+            for (int i = 0; i < 5; ++i) {
+                w.form.DBGrid1->scrollToBottom();
+                QTest::qWait(10);
+            }
+            const QStringList messages = w.dialogs.take();
+            QVERIFY2(messages.size() == 1, qPrintable(messages.join(u" | ").left(500)));
+            QCOMPARE(grid->rowCount(), w.form.ADOQuery1->fetchedRowCount());
+        }
+        QVERIFY(failingClick(w, "But_EX_SQL") != ErrorWhileConnecting);
+        expectLamps(w, clRed, clLime);
+        QVERIFY(grid->rowCount() >= shown); // the rows read stay on screen
+        w.click("Led_Query");
+        QCOMPARE(w.dialogs.take(), QStringList());
+        expectLamps(w, clRed, clRed);
+
+        QVERIFY(server.control(QStringLiteral("start")));
+        w.click("Led_Query");
+        w.click("But_EX_SQL");
+        QCOMPARE(w.dialogs.take(), QStringList());
+        expectLamps(w, clLime, clLime);
+        QVERIFY(grid->rowCount() > 0);
+    }
+
+    // Suspended while the connection lamp connects: "Error while connecting"
+    // within the bound, the window runs on, and connects once resumed.
+    void windowServerSuspended_data() { addTransports(); }
+    void windowServerSuspended()
+    {
+        QFETCH(bool, tcp);
+        REQUIRE_SERVER(server);
+        WindowDriver w;
+        w.click("ST_Connection");
+        w.form.Ed_CS->setText(server.connectionString(tcp));
+        w.click("Led_Compare");
+        QVERIFY(server.control(QStringLiteral("suspend")));
+        QCOMPARE(failingClick(w, "Led_connect"), ErrorWhileConnecting);
+        expectLamps(w, clRed, clRed);
+        QVERIFY(server.control(QStringLiteral("resume")));
+        w.click("Led_connect");
+        QCOMPARE(w.dialogs.take(), QStringList());
+        expectLamps(w, clLime, clRed);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestFailingServer)
+QTEST_MAIN(TestFailingServer)
 #include "test_failing_server.moc"
