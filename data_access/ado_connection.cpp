@@ -31,7 +31,8 @@ TADOConnection::TADOConnection(QObject *parent)
 TADOConnection::~TADOConnection()
 {
     disconnect();
-    for (TCustomADODataSet *d : std::as_const(dataSets_))
+    const QList<TCustomADODataSet *> dataSets = dataSets_; // closing one detaches it
+    for (TCustomADODataSet *d : dataSets)
         d->connectionDestroyed(this);
 }
 
@@ -133,7 +134,7 @@ void TADOConnection::checkAutoDisconnect()
     if (keepConnection_ || !session_ || disconnecting_)
         return;
     for (const TCustomADODataSet *d : std::as_const(dataSets_))
-        if (d->Active() && d->runsOn(this))
+        if (d->Active() && (d->runsOn(this) || d->Connection() == this))
             return;
     disconnect();
 }

@@ -46,7 +46,7 @@ public:
     Session &requireSession();
     Session *session() const { return session_.get(); }
 
-    // Linked datasets report here, for the auto-disconnect rule.
+    // Datasets linked to it or open on it report here, for the auto-disconnect rule.
     void attachDataSet(TCustomADODataSet *dataSet);
     void detachDataSet(TCustomADODataSet *dataSet);
     // Closes the connection when KeepConnection is off and nothing linked is active.

@@ -177,6 +177,8 @@ TCustomADODataSet::~TCustomADODataSet()
     release();
     if (c)
         c->detachDataSet(this);
+    if (TADOConnection *linked = link_.connection())
+        linked->detachDataSet(this);
 }
 
 void TCustomADODataSet::refuseWhileOpen() const
@@ -192,14 +194,26 @@ void TCustomADODataSet::requireActive() const
 
 // ---- link
 
+// A connection keeps the datasets linked to it as well as those open on it:
+// a dataset linked while open on its own string counts as linked.
+void TCustomADODataSet::unlinkFrom(TADOConnection *connection)
+{
+    if (connection && connection != openedOn_)
+        connection->detachDataSet(this);
+}
+
 void TCustomADODataSet::setConnection(TADOConnection *connection)
 {
+    TADOConnection *old = link_.connection();
     if (!link_.setConnection(connection))
         return;
+    unlinkFrom(old);
     QObject::disconnect(linkWatch_);
     runner_.reset();
-    if (connection)
+    if (connection) {
+        connection->attachDataSet(this);
         linkWatch_ = QObject::connect(connection, &TADOConnection::aboutToDisconnect, this, [this] { runner_.reset(); });
+    }
 }
 
 void TCustomADODataSet::setConnectionString(const QString &text)
@@ -208,9 +222,11 @@ void TCustomADODataSet::setConnectionString(const QString &text)
         return;
     if (Active())
         refuseWhileOpen();
+    TADOConnection *old = link_.connection();
     QObject::disconnect(linkWatch_);
     runner_.reset();
     link_.setOwnString(text);
+    unlinkFrom(old);
 }
 
 void TCustomADODataSet::connectionDestroyed(TADOConnection *connection)
@@ -314,9 +330,10 @@ void TCustomADODataSet::release()
         private_.reset();
     }
     QObject::disconnect(openWatch_);
-    if (openedOn_)
-        openedOn_->detachDataSet(this);
+    TADOConnection *was = openedOn_;
     openedOn_ = nullptr;
+    if (was && was != link_.connection())
+        was->detachDataSet(this);
     session_ = nullptr;
     store_.clear();
     origins_.clear();
@@ -335,6 +352,7 @@ void TCustomADODataSet::close()
     if (!Active())
         return;
     TADOConnection *shared = openedOn_;
+    TADOConnection *linked = link_.isLinked() ? link_.connection() : nullptr;
     release();
     setState(dsInactive);
     emit activeChanged(false);
@@ -342,6 +360,8 @@ void TCustomADODataSet::close()
     emit currentRowChanged(-1);
     if (shared)
         shared->checkAutoDisconnect();
+    if (linked && linked != shared)
+        linked->checkAutoDisconnect();
 }
 
 int TCustomADODataSet::execute(const QString &text)

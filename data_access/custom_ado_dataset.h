@@ -169,6 +169,7 @@ private:
     bool appendExactDecimal(int column, double v);
     void streamDone();
     void connectionDestroyed(TADOConnection *connection);
+    void unlinkFrom(TADOConnection *connection);
     QVariant fieldValue(int field) const;
     void setFieldValue(int field, const QVariant &value);
     void setState(TDataSetState state);

@@ -694,6 +694,21 @@ void TestComponents::keepConnectionOff()
     c.command.setCommandText(QStringLiteral("UPDATE da_items SET qty = 2 WHERE id = 1"));
     c.command.Execute();
     QVERIFY(c.connection.Connected());
+
+    // Switched off while a linked dataset is open: the connection waits for its close.
+    c.query.setSQLText(QStringLiteral("SELECT id FROM da_items"));
+    for (const bool linkedWhileOpen : {false, true}) {
+        c.connection.setKeepConnection(true);
+        if (linkedWhileOpen) // opened on its own string, then linked: linked all the same
+            c.query.setConnectionString(db.connectionString);
+        c.query.Open();
+        c.query.setConnection(&c.connection);
+        c.connection.Open();
+        c.connection.setKeepConnection(false);
+        QVERIFY2(c.connection.Connected(), linkedWhileOpen ? "linked while open" : "opened linked");
+        c.query.Close();
+        QVERIFY2(!c.connection.Connected(), linkedWhileOpen ? "linked while open" : "opened linked");
+    }
 }
 
 void TestComponents::passwordNeverShown()
