@@ -315,6 +315,12 @@ void TestComponents::openDataSetRefusals()
     // The query closes on every write of its text, the same text included.
     c.query.setSQLText(QStringLiteral("SELECT id FROM da_items"));
     c.query.Open();
+    // Linked and open: an own string is refused and the link stays; the empty one changes nothing.
+    QCOMPARE(thrown<EDatabaseError>([&] { c.query.setConnectionString(db.connectionString); }),
+             QStringLiteral("ADOQuery1: ") + OpenDataSet);
+    c.query.setConnectionString(QString());
+    QCOMPARE(c.query.Connection(), &c.connection);
+    QVERIFY(c.query.Active());
     c.query.setSQLText(c.query.SQLText());
     QVERIFY(!c.query.Active());
 }
@@ -474,6 +480,13 @@ void TestComponents::filters()
     QCOMPARE(c.query.RecordCount(), 2);
     QCOMPARE(c.query.RecNo(), 1);
     QCOMPARE(c.query.Fields(0).Value().toInt(), 1);
+    // The same text or flag again changes nothing: the row stays where it is.
+    c.query.Next();
+    QSignalSpy reloaded(&c.query, &TCustomADODataSet::rowsReloaded);
+    c.query.setFilter(c.query.Filter());
+    c.query.setFiltered(true);
+    QCOMPARE(c.query.RecNo(), 2);
+    QCOMPARE(reloaded.count(), 0);
 
     // A rejected text is reported and the old one stays in force.
     const QString bad = thrown<EOleException>([&] { c.query.setFilter(QStringLiteral("qty >>> 1")); });
@@ -652,7 +665,12 @@ void TestComponents::loginPrompt()
     c.query.Open();
     QVERIFY(c.connection.Connected());
     QCOMPARE(c.query.RecordCount(), 5);
+    c.connection.setConnected(true); // already open: no prompt
+    QCOMPARE(prompter_.askedFor.size(), 3);
     c.query.Close();
+    c.connection.Close();
+    c.connection.Open(); // every connect asks, the answered one too
+    QCOMPARE(prompter_.askedFor.size(), 4);
     c.connection.Close();
 
     // Off: no prompt.
@@ -689,6 +707,9 @@ void TestComponents::keepConnectionOff()
     c.query.setSQLText(QStringLiteral("SELECT * FROM da_nothing"));
     thrown<EOleException>([&] { c.query.Open(); });
     QVERIFY(!c.connection.Connected()); // and after a failed open
+    c.query.setSQLText(QStringLiteral("UPDATE da_items SET qty = 3 WHERE id = 1"));
+    QCOMPARE(c.query.ExecSQL(), 1);
+    QVERIFY(!c.connection.Connected()); // ExecSQL as Execute
 
     c.connection.setKeepConnection(true);
     c.command.setCommandText(QStringLiteral("UPDATE da_items SET qty = 2 WHERE id = 1"));
@@ -716,10 +737,24 @@ void TestComponents::passwordNeverShown()
     USE_ENGINE(db);
     if (db.password.isEmpty())
         QSKIP("the engine takes no password");
+    // Nor does anything the libraries print name it.
+    static QStringList printed;
+    printed.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { printed << m; });
+    const auto restore = qScopeGuard([&] { qInstallMessageHandler(previous); });
     Components c(db);
     c.connection.Open();
     QVERIFY(!c.connection.ConnectionString().contains(db.password));
     QVERIFY(!c.connection.ConnectionString().contains(QStringLiteral("Password"), Qt::CaseInsensitive));
+    c.connection.Close();
+    // With Persist Security Info=True the string reads back as given.
+    QString persisted = db.connectionString;
+    persisted.replace(QStringLiteral("Persist Security Info=False"), QStringLiteral("Persist Security Info=True"));
+    QVERIFY(persisted != db.connectionString);
+    c.connection.setConnectionString(persisted);
+    c.connection.Open();
+    QCOMPARE(c.connection.ConnectionString(), persisted);
     c.connection.Close();
 
     const QString wrong = QStringLiteral("Wr0ngSecret-%1").arg(QCoreApplication::applicationPid());
@@ -729,6 +764,8 @@ void TestComponents::passwordNeverShown()
     QVERIFY(!refused.startsWith(u'<'));
     QVERIFY(!refused.contains(wrong));
     QVERIFY(!c.connection.Connected());
+    for (const QString &m : std::as_const(printed))
+        QVERIFY2(!m.contains(wrong) && !m.contains(db.password), qPrintable(m));
 }
 
 void TestComponents::editing()
