@@ -13,8 +13,7 @@ struct Segment {
 
 [[noreturn]] void refuse(qsizetype position, const QString &why)
 {
-    throw EOleException(QStringLiteral("Format of the initialization string does not conform to the "
-                                       "OLE DB specification: %1 at character %2.")
+    throw EOleException(QStringLiteral("The connection string cannot be read: %1 at character %2.")
                             .arg(why, QString::number(position + 1))); // one call: a key may hold "%1"
 }
 
