@@ -1,6 +1,5 @@
 // The window as laid out at creation, before any handler runs.
-#include "controls/tfont.h"
-#include "layout_table.h"
+#include "control_properties.h"
 #include "main_window/globals.h"
 #include "main_window/tform1.h"
 
@@ -9,37 +8,6 @@
 #include <QTest>
 
 namespace {
-
-QString textOf(QWidget *w)
-{
-    if (auto *c = qobject_cast<TLabel *>(w)) return c->Caption();
-    if (auto *c = qobject_cast<TEdit *>(w)) return c->Text();
-    if (auto *c = qobject_cast<TButton *>(w)) return c->Caption();
-    if (auto *c = qobject_cast<TCheckBox *>(w)) return c->Caption();
-    if (auto *c = qobject_cast<TPanel *>(w)) return c->Caption();
-    if (auto *c = qobject_cast<TMemo *>(w)) return c->Text();
-    if (auto *c = qobject_cast<TRadioGroup *>(w)) return (QStringList{c->Caption()} + c->Items()).join('|');
-    if (auto *c = qobject_cast<TComboBox *>(w)) return (QStringList{c->Text()} + c->Items()).join('|');
-    return {};
-}
-
-int stateOf(QWidget *w)
-{
-    if (auto *c = qobject_cast<TCheckBox *>(w)) return c->Checked();
-    if (auto *c = qobject_cast<TRadioGroup *>(w)) return c->ItemIndex();
-    if (auto *c = qobject_cast<TComboBox *>(w)) return c->ItemIndex();
-    return -1;
-}
-
-qint64 backgroundOf(QWidget *w)
-{
-    if (auto *c = qobject_cast<TPanel *>(w)) return c->Color().value();
-    if (auto *c = qobject_cast<TEdit *>(w)) return c->Color().value();
-    if (auto *c = qobject_cast<TMemo *>(w)) return c->Color().value();
-    if (auto *c = qobject_cast<TDBGrid *>(w)) return c->Color().value();
-    if (w->autoFillBackground()) return TColor::fromQColor(w->palette().color(w->backgroundRole())).value();
-    return kNone;
-}
 
 QStringList namesOfChildren(QWidget *parent)
 {

@@ -1,6 +1,7 @@
 // The five property panels: each control mapped onto its component, and the
 // roads that cross components (keep connection, runs, filters, links,
 // refusals on open datasets, the data source's binding).
+#include "control_properties.h"
 #include "window_driver.h"
 
 #include "data_access/ado_command.h"
@@ -64,14 +65,16 @@ const QMap<QString, std::function<QVariant(TForm1 &)>> &properties()
 
 // Runs steps such as "click CheckBox6", "choose RG_Query 1", "type Ed_CS text",
 // "pick ComboBox1 text" (typed into the combo box's field, then Enter),
-// "list ComboBox1 index" (chosen from the opened list).
+// "list ComboBox1 index" (chosen from the opened list), "tick" (the status refresh).
 void run(WindowDriver &w, const QStringList &steps)
 {
     for (const QString &step : steps) {
         const QString verb = step.section(' ', 0, 0);
         const QByteArray name = step.section(' ', 1, 1).toLatin1();
         const QString rest = step.section(' ', 2);
-        if (verb == "click")
+        if (verb == "tick")
+            w.tick();
+        else if (verb == "click")
             w.click(name);
         else if (verb == "choose")
             w.choose(name, rest.toInt());
@@ -111,6 +114,37 @@ void checkMapping()
     QVERIFY2(properties().contains(property), qPrintable(property));
     QCOMPARE(properties().value(property)(w.form), expected);
     QVERIFY(w.dialogs.take().isEmpty());
+}
+
+// What the handlers may change at run time, beyond the tick of the boxes, the
+// choice of the groups and the combo box, which are the user's own clicks.
+QStringList changeableAtRunTime(QWidget *w)
+{
+    static const QMap<QString, QStringList> byName{
+        {"Ed_CS", {"Text", "Color", "FontColor"}},
+        {"Memo_SQL", {"Text", "Visible"}},
+        {"DBGrid1", {"Visible"}},
+        {"Ed_Table", {"Text"}}, // typed by the user, read by the table's lamp
+        {"But_Rec", {"Text", "Enabled", "Visible"}},
+        {"But_Rec_CS", {"Visible"}},
+        {"Led_CS", {"Left"}},
+        {"Line_Script", {"Left"}},
+        {"Led_Command_con", {"Left"}},
+        {"Led_Query_con", {"Left"}},
+        {"Led_Table_con", {"Left"}},
+        {"DS_turn", {"Left"}},
+        {"Led_connection_con", {"Color"}},
+        {"Led_connect", {"Color"}},
+        {"Led_Query", {"Color"}},
+        {"Led_Table", {"Color"}},
+        {"Led_DS", {"Color"}},
+        {"Led_Compare", {"Color"}},
+    };
+    if (qobject_cast<TCheckBox *>(w) || qobject_cast<TRadioGroup *>(w))
+        return {"State"};
+    if (qobject_cast<TComboBox *>(w))
+        return {"State", "Text"};
+    return byName.value(w->objectName());
 }
 
 } // namespace
@@ -378,6 +412,7 @@ private slots:
         // A closed table: stored, applied when its lamp opens it, then cleared.
         w.click("ST_Table");
         w.click("Button4");
+        QCOMPARE(f.Ed_CS->Text(), QString()); // the table's own filter, not the query's
         w.type("Ed_CS", QStringLiteral("Status = 'Отклонён'"));
         w.click("CheckBox12");
         QVERIFY(f.ADOTable1->Filtered() && !f.ADOTable1->Active());
@@ -513,6 +548,50 @@ private slots:
         QCOMPARE(f.DBGrid1->model()->rowCount(), 8);
         QVERIFY(f.ADOTable1->Active());
         QVERIFY(w.dialogs.take().isEmpty());
+    }
+
+    // A road through every handler changes only what the window lets change
+    // at run time; every other property keeps its design value.
+    void onlyTheRunTimePropertiesChange()
+    {
+        WindowDriver w;
+        TForm1 &f = w.form;
+        QList<QWidget *> controls;
+        for (QWidget *c : f.findChildren<QWidget *>())
+            if (dynamic_cast<TControl *>(c))
+                controls.append(c);
+        QMap<QWidget *, QMap<QString, QVariant>> before;
+        for (QWidget *c : controls)
+            before.insert(c, propertiesOf(c));
+
+        run(w, {"tick",
+                "click ST_Connection", "click CB_LoginPromt", "click CB_LoginPromt", "click CB_KeepConnection",
+                "click CB_KeepConnection", "choose RadioGroup1 1", "choose RadioGroup1 0", "list ComboBox1 1",
+                "click Led_connect", "tick", "click Led_connect", "click Led_Compare",
+                "click ST_Command", "click CheckBox1", "click CheckBox2", "click Button1", "click But_Rec",
+                "type Ed_CS x", "choose RG_Command 1", "choose RG_Command 0", "click Led_Compare",
+                "click ST_Query", "click CheckBox6", "click CheckBox9", "click CheckBox8", "click CheckBox7",
+                "choose RadioGroup3 1", "click But_EX_SQL", "click But_Rec", "click Button3", "type Ed_CS Paid = 1",
+                "click CheckBox11", "tick", "click Led_Query", "tick",
+                "click ST_Table", "click CheckBox4", "click CheckBox5", "click CheckBox3", "choose RadioGroup2 1",
+                "type Ed_Table Nalog", "click Led_Table", "tick", "click Button4", "click CheckBox12",
+                "choose RG_Table 0", "click Led_Compare",
+                "click ST_DS", "choose RG_DS 1", "click CheckBox10", "click Led_DS", "tick", "click Led_DS",
+                "click ST_Connection", "tick", "click Led_connect", "click But_Rec_CS", "tick"});
+        f.Timer2Timer(f.Timer2);
+        QVERIFY(w.dialogs.take().isEmpty()); // the road ran through, refused nowhere
+        QVERIFY(f.ADOTable1->Filtered() && f.ADOQuery1->Filtered() && !f.DataSource1->AutoEdit());
+
+        for (QWidget *c : controls) {
+            const QMap<QString, QVariant> now = propertiesOf(c);
+            const QStringList free = changeableAtRunTime(c);
+            for (auto it = now.cbegin(); it != now.cend(); ++it)
+                if (!free.contains(it.key()))
+                    QVERIFY2(it.value() == before[c].value(it.key()),
+                             qPrintable(c->objectName() + '.' + it.key() + " changed"));
+        }
+        for (QWidget *p : {f.Property_Connection, f.Property_Command, f.Property_Query, f.Property_Table, f.Property_DS})
+            QVERIFY(p->isVisible());
     }
 };
 
