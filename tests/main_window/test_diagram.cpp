@@ -17,6 +17,7 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kEdCsDesignText = QStringLiteral("ALTER TABLE SQL_Grafic ADD INDEX [index_name] (index_col_name,...)");
+const QString kOpenRefusal = QStringLiteral("%1: Cannot perform this operation on an open dataset.");
 
 // Whether `top` lies above every other of `others` among the window's children.
 bool raisedAbove(const TForm1 &form, QWidget *top, const QList<QWidget *> &others)
@@ -38,6 +39,24 @@ struct MoveCounter : QObject {
         return false;
     }
 };
+
+// What writing back touches in the component numbered n: open or connected,
+// its connection string, its link and its link group's item.
+struct Written {
+    bool open;
+    QString connectionString;
+    QObject *connection;
+    int group;
+};
+Written writtenState(TForm1 &f, int n)
+{
+    switch (n) {
+    case 1: return {f.ADOConnection1->Connected(), f.ADOConnection1->ConnectionString(), nullptr, -1};
+    case 2: return {false, f.ADOCommand1->ConnectionString(), f.ADOCommand1->Connection(), f.RG_Command->ItemIndex()};
+    case 3: return {f.ADOQuery1->Active(), f.ADOQuery1->ConnectionString(), f.ADOQuery1->Connection(), f.RG_Query->ItemIndex()};
+    default: return {f.ADOTable1->Active(), f.ADOTable1->ConnectionString(), f.ADOTable1->Connection(), f.RG_Table->ItemIndex()};
+    }
+}
 
 } // namespace
 
@@ -218,11 +237,12 @@ private slots:
         QTest::addColumn<int>("command");
         QTest::addColumn<int>("query");
         QTest::addColumn<int>("table");
-        QTest::newRow("start") << "start" << 143 << 233 << 339;
-        QTest::newRow("own strings") << "own" << 159 << 249 << 339;
-        QTest::newRow("linked") << "linked" << 143 << 233 << 323;
-        QTest::newRow("unlinked by an empty string") << "unlinked" << 143 << 233 << 323;
-        QTest::newRow("own string of blanks") << "blanks" << 159 << 249 << 339;
+        QTest::addColumn<bool>("connectionLime"); // the connection is given the same kind of string
+        QTest::newRow("start") << "start" << 143 << 233 << 339 << true;
+        QTest::newRow("own strings") << "own" << 159 << 249 << 339 << true;
+        QTest::newRow("linked") << "linked" << 143 << 233 << 323 << true;
+        QTest::newRow("unlinked by an empty string") << "unlinked" << 143 << 233 << 323 << false;
+        QTest::newRow("own string of blanks") << "blanks" << 159 << 249 << 339 << true;
     }
     void linkLampsShowWhetherAnOwnStringIsHeld()
     {
@@ -230,6 +250,7 @@ private slots:
         QFETCH(int, command);
         QFETCH(int, query);
         QFETCH(int, table);
+        QFETCH(bool, connectionLime);
         WindowDriver w;
         TForm1 &f = w.form;
         QCOMPARE(f.Led_Command_con->Left(), 142); // design places until the first tick
@@ -246,13 +267,17 @@ private slots:
         }
         if (state == "own")
             f.ADOCommand1->setConnectionString(defaultConnectionString());
-        if (state == "blanks")
+        if (state == "blanks") {
             f.ADOCommand1->setConnectionString(QStringLiteral("  "));
+            f.ADOConnection1->setConnectionString(QStringLiteral("  "));
+        }
+        if (state == "unlinked")
+            f.ADOConnection1->setConnectionString(QString());
         w.tick();
         QCOMPARE(f.Led_Command_con->Left(), command);
         QCOMPARE(f.Led_Query_con->Left(), query);
         QCOMPARE(f.Led_Table_con->Left(), table);
-        QCOMPARE(f.Led_connection_con->Color(), clLime);
+        QCOMPARE(f.Led_connection_con->Color(), connectionLime ? clLime : clRed);
         MoveCounter moves(f.Led_Table_con);
         w.tick();
         QCOMPARE(moves.moves, 0); // an unchanged place is not set again
@@ -339,8 +364,11 @@ private slots:
         w.tick();
         QCOMPARE(f.Led_Table->Color(), clLime);
         QCOMPARE(f.Led_connect->Color(), clRed);
+        // Switching off takes no name: an open table would refuse one.
+        w.type("Ed_Table", QStringLiteral("GLSGrafic"));
         w.click("Led_Table");
         QVERIFY(!f.ADOTable1->Active());
+        QCOMPARE(f.ADOTable1->TableName(), QStringLiteral("Nalog"));
         QVERIFY(w.dialogs.take().isEmpty());
     }
 
@@ -444,26 +472,98 @@ private slots:
         QCOMPARE(f.ADOCommand1->Connection(), f.ADOConnection1);
         QCOMPARE(f.RG_Command->ItemIndex(), 1);
 
-        // The open query is closed first; the group's nested click finds the same text.
-        f.ADOQuery1->Open();
-        w.click("ST_Query");
-        w.type("Ed_CS", defaultConnectionString());
-        w.click("Led_Compare");
-        QVERIFY(!f.ADOQuery1->Active());
-        QCOMPARE(f.ADOQuery1->ConnectionString(), defaultConnectionString());
-        QCOMPARE(f.ADOQuery1->Connection(), nullptr);
-        QCOMPARE(f.RG_Query->ItemIndex(), 1);
-        w.tick();
-        QCOMPARE(f.Led_Compare->Color(), clLime);
-        QCOMPARE(f.Led_Query_con->Left(), 249);
-
         // The data source: nothing.
         w.click("ST_DS");
         f.Ed_CS->setText(QStringLiteral("x"));
         w.click("Led_Compare");
-        QCOMPARE(f.ADOQuery1->ConnectionString(), defaultConnectionString());
+        QCOMPARE(f.ADOQuery1->ConnectionString(), QString());
+        QCOMPARE(f.ADOTable1->ConnectionString(), defaultConnectionString());
         QCOMPARE(f.ADOConnection1->ConnectionString(), defaultConnectionString());
         QVERIFY(w.dialogs.take().isEmpty());
+    }
+
+    // The lamp closes what is open before it writes, also when the edit already
+    // agrees, and moves the link group to "ConnectedString"; the group's nested
+    // click then finds the same text in place.
+    void compareLampClosesBeforeWriting_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("hotSpot");
+        QTest::addColumn<QString>("lamp");
+        QTest::addColumn<QString>("relinkWhileOpen");
+        QTest::addColumn<bool>("typeString");
+        QTest::newRow("connection, edit already equal") << 1 << "ST_Connection" << "Led_connect" << "" << false;
+        QTest::newRow("query on the shared connection") << 3 << "ST_Query" << "Led_Query" << "" << true;
+        QTest::newRow("table linked while open") << 4 << "ST_Table" << "Led_Table" << "RG_Table" << false;
+    }
+    void compareLampClosesBeforeWriting()
+    {
+        QFETCH(int, n);
+        QFETCH(QString, hotSpot);
+        QFETCH(QString, lamp);
+        QFETCH(QString, relinkWhileOpen);
+        QFETCH(bool, typeString);
+        WindowDriver w;
+        TForm1 &f = w.form;
+        w.type("Ed_Table", QStringLiteral("Nalog"));
+        w.click(hotSpot.toLatin1());
+        w.tick();
+        w.click(lamp.toLatin1());
+        if (!relinkWhileOpen.isEmpty())
+            w.choose(relinkWhileOpen.toLatin1(), 0); // an open dataset stays open
+        QVERIFY(writtenState(f, n).open);
+        if (typeString)
+            w.type("Ed_CS", defaultConnectionString());
+        QCOMPARE(f.Ed_CS->Text(), defaultConnectionString());
+
+        w.click("Led_Compare");
+        QVERIFY(w.dialogs.take().isEmpty());
+        const Written after = writtenState(f, n);
+        QVERIFY(!after.open);
+        QCOMPARE(after.connectionString, defaultConnectionString());
+        QCOMPARE(after.connection, nullptr);
+        QCOMPARE(after.group, n == 1 ? -1 : 1);
+        w.tick();
+        QCOMPARE(f.Led_Compare->Color(), clLime);
+    }
+
+    // The memo's whole text goes into the edit first and then into the selected
+    // component, which is neither closed nor relinked first: an open one refuses.
+    void butRecCsWritesTheMemo_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("hotSpot");
+        QTest::addColumn<QString>("lamp");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("connection") << 1 << "ST_Connection" << "" << "";
+        QTest::newRow("connection open") << 1 << "ST_Connection" << "Led_connect" << "Operation is not allowed when the object is open.";
+        QTest::newRow("command") << 2 << "ST_Command" << "" << "";
+        QTest::newRow("query, its SQL as its string") << 3 << "ST_Query" << "" << "";
+        QTest::newRow("query open") << 3 << "ST_Query" << "Led_Query" << kOpenRefusal.arg("ADOQuery1");
+    }
+    void butRecCsWritesTheMemo()
+    {
+        QFETCH(int, n);
+        QFETCH(QString, hotSpot);
+        QFETCH(QString, lamp);
+        QFETCH(QString, refusal);
+        WindowDriver w;
+        TForm1 &f = w.form;
+        w.click(hotSpot.toLatin1());
+        if (!lamp.isEmpty()) {
+            w.tick();
+            w.click(lamp.toLatin1());
+        }
+        const Written before = writtenState(f, n);
+        const QString memo = f.Memo_SQL->Text();
+
+        w.click("But_Rec_CS");
+        QCOMPARE(f.Ed_CS->Text(), memo);
+        QCOMPARE(w.dialogs.take(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        const Written after = writtenState(f, n);
+        QCOMPARE(after.open, before.open);
+        QCOMPARE(after.connectionString, refusal.isEmpty() ? memo : before.connectionString);
+        QCOMPARE(after.group, before.group);
     }
 
     void butRecCsOnAnOpenTableIsRefusedAfterTheEditTookTheText()
