@@ -563,6 +563,15 @@ private slots:
         QMap<QWidget *, QMap<QString, QVariant>> before;
         for (QWidget *c : controls)
             before.insert(c, propertiesOf(c));
+        // Only the panels, the memo and the write buttons are raised or lowered.
+        const QList<QObject *> moving{f.Property_Connection, f.Property_Command, f.Property_Query, f.Property_Table,
+                                      f.Property_DS, f.Memo_SQL, f.But_Rec, f.But_Rec_CS};
+        auto stacking = [&] {
+            QList<QObject *> order = f.children();
+            order.removeIf([&](QObject *o) { return moving.contains(o) || !o->isWidgetType(); });
+            return order;
+        };
+        const QList<QObject *> stackedBefore = stacking();
 
         run(w, {"tick",
                 "click ST_Connection", "click CB_LoginPromt", "click CB_LoginPromt", "click CB_KeepConnection",
@@ -592,6 +601,7 @@ private slots:
         }
         for (QWidget *p : {f.Property_Connection, f.Property_Command, f.Property_Query, f.Property_Table, f.Property_DS})
             QVERIFY(p->isVisible());
+        QVERIFY(stacking() == stackedBefore);
     }
 };
 
