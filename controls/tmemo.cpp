@@ -4,6 +4,7 @@
 
 #include "controls/memo_text.h"
 
+#include <QKeyEvent>
 #include <QTextBlock>
 
 TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent), TControl(this)
@@ -37,6 +38,21 @@ void TMemo::setLines(const QStringList &lines)
 void TMemo::setText(const QString &text) { setLines(memo_text::splitLines(text)); }
 void TMemo::Clear() { clear(); }
 void TMemo::AppendLine(const QString &line) { setLines(memo_text::appendLine(Lines(), line)); }
+
+void TMemo::keyPressEvent(QKeyEvent *event)
+{
+    // With Shift, Qt would insert a soft line separator that shows as a break
+    // but reads back as part of one line; here every break is a new line.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers().testFlag(Qt::ShiftModifier)) {
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier, event->text(),
+                        event->isAutoRepeat(), event->count());
+        QPlainTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
 
 void TMemo::setColor(TColor color)
 {

@@ -21,6 +21,9 @@ public:
     TColor Color() const { return color_; }
     void setColor(TColor color);
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void setLines(const QStringList &lines);
     TColor color_ = clWindow;

@@ -368,6 +368,13 @@ private slots:
         QTest::keyClicks(&memo, "c\u00a0d");
         QTest::keyClick(&memo, Qt::Key_Return);
         QCOMPARE(memo.Text(), QString("ab\r\nc\u00a0d\r\n"));
+        // Shift and the keypad's Enter break the line the same way: no soft
+        // separator that shows as a break but reads as one line.
+        QTest::keyClick(&memo, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(&memo, Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
+        QTest::keyClick(&memo, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClicks(&memo, "e");
+        QCOMPARE(memo.Text(), QString("ab\r\nc\u00a0d\r\n\r\n\r\n\r\ne"));
     }
 
     void timerKeepsItsPeriodWhenEnabledAgain()
