@@ -730,6 +730,16 @@ void TestComponents::keepConnectionOff()
         c.query.Close();
         QVERIFY2(!c.connection.Connected(), linkedWhileOpen ? "linked while open" : "opened linked");
     }
+
+    // Components on their own strings run no check: an opened connection stays open.
+    c.connection.Open();
+    c.command.setConnectionString(db.connectionString);
+    c.command.Execute();
+    c.table.setConnectionString(db.connectionString);
+    c.table.setTableName(QStringLiteral("da_items"));
+    c.table.Open();
+    c.table.Close();
+    QVERIFY(c.connection.Connected());
 }
 
 void TestComponents::passwordNeverShown()
