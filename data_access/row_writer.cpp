@@ -2,7 +2,6 @@
 #include "data_access/command_runner.h"
 #include "data_access/decimal.h"
 #include "data_access/errors.h"
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlIndex>
 #include <QSqlQuery>
@@ -44,7 +43,9 @@ RowWriter::RowWriter(Session &session, const QString &plainTable, const QString 
 
 QString RowWriter::column(int i) const
 {
-    return session_.database().driver()->escapeIdentifier(columns_[i], QSqlDriver::FieldName);
+    // Not the driver's escapeIdentifier: it splits at dots and passes a name
+    // that starts and ends with a quote as it is, so that name would be SQL.
+    return session_.quoteColumnName(columns_[i]);
 }
 
 QString RowWriter::where(const QList<QVariant> &original, QVariantList &binds, const QList<int> &alsoBy) const

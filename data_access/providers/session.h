@@ -41,6 +41,8 @@ public:
 
     // A table name quoted as an identifier, a schema-qualified one part by part.
     virtual QString quoteTableName(const QString &name) const = 0;
+    // A column name quoted as one identifier, dots and quotes inside included.
+    virtual QString quoteColumnName(const QString &name) const = 0;
 
     // Makes a query on this session ready to run: precision policy (exact
     // decimals or doubles), forward-only for streamed reads.

@@ -843,6 +843,20 @@ void TestComponents::editing()
     const QString join = thrown<EDatabaseError>([&] { c.query.Edit(); });
     QVERIFY2(join.startsWith(QStringLiteral("ADOQuery1: ")), qPrintable(join));
     QCOMPARE(c.query.State(), dsBrowse);
+
+    // Each column name is one identifier: a name in quotes of its own, beside
+    // the same name unquoted, is written as that column and no other.
+    runDirect(db, QStringLiteral("DROP TABLE IF EXISTS da_odd"));
+    runDirect(db, QStringLiteral(R"(CREATE TABLE da_odd (id INTEGER PRIMARY KEY, q VARCHAR(10), """q""" VARCHAR(10)))"));
+    runDirect(db, QStringLiteral("INSERT INTO da_odd VALUES (1, 'q', 'quoted')"));
+    c.table.Close();
+    c.table.setTableName(QStringLiteral("da_odd"));
+    c.table.Open();
+    c.table.Edit();
+    c.table.Fields(2).setAsString(QStringLiteral("QUOTED")); // Qt's SQLite driver drops the quotes from its name
+    c.table.Post();
+    QCOMPARE(scalar(db, QStringLiteral(R"(SELECT q || '|' || """q""" FROM da_odd)")).toString(),
+             QStringLiteral("q|QUOTED"));
 }
 
 void TestComponents::refusedPosts()
