@@ -21,4 +21,8 @@ public:
     void setFontColor(TColor color);
 
     TNotifyEvent OnClick;
+
+protected:
+    // The whole rectangle takes a click, not only the mark and the caption.
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
 };

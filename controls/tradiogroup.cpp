@@ -7,6 +7,17 @@
 #include <QPainter>
 #include <QRadioButton>
 
+namespace {
+// An item's row takes a click over its whole width, blank beyond the text included.
+class GroupButton : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+};
+} // namespace
+
 TRadioGroup::TRadioGroup(QWidget *parent) : QGroupBox(parent), TControl(this), group_(new QButtonGroup(this))
 {
     connect(group_, &QButtonGroup::idToggled, this, &TRadioGroup::userToggled);
@@ -27,7 +38,7 @@ void TRadioGroup::setItems(const QStringList &items)
     qDeleteAll(buttons_);
     buttons_.clear();
     for (int i = 0; i < items.size(); ++i) {
-        auto *b = new QRadioButton(items.at(i), this);
+        auto *b = new GroupButton(items.at(i), this);
         keepStandardMarks(b);
         group_->addButton(b, i);
         buttons_.append(b);

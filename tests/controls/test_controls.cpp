@@ -101,8 +101,14 @@ private slots:
         box.setFocus();
         QTest::keyClick(&box, Qt::Key_Space);
         QCOMPARE(seen, (QList<bool>{true, false}));
+        // The whole rectangle takes the click, also the blank beyond the caption.
+        box.setCaption("Filtered");
+        QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(145, 8));
+        QCOMPARE(seen, (QList<bool>{true, false, true}));
+        box.setChecked(false);
+        seen.clear();
         box.setChecked(true); // from code: no event
-        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen.size(), 0);
         QVERIFY(box.Checked());
     }
 
@@ -139,6 +145,11 @@ private slots:
         group.setItemIndex(-1);
         QCOMPARE(seen, (QList<int>{1, 0, 1, -1}));
         QVERIFY(!group.button(0)->isChecked() && !group.button(1)->isChecked());
+
+        // A row is the item's whole width: the blank right of its text selects it too.
+        QRadioButton *first = group.button(0);
+        QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(first->width() - 3, first->height() / 2));
+        QCOMPARE(seen, (QList<int>{1, 0, 1, -1, 0}));
     }
 
     void radioGroupFailures()
