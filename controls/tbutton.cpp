@@ -2,6 +2,8 @@
 
 #include "controls/tfont.h"
 
+#include <QKeyEvent>
+
 TButton::TButton(QWidget *parent) : QPushButton(parent), TControl(this)
 {
     setAutoDefault(false);
@@ -16,3 +18,16 @@ void TButton::setCaption(const QString &caption)
 
 TColor TButton::FontColor() const { return fontColor(this); }
 void TButton::setFontColor(TColor color) { ::setFontColor(this, color); }
+
+void TButton::keyPressEvent(QKeyEvent *event)
+{
+    // Outside a dialog Qt leaves Enter to the window; the desktop's focused
+    // button takes it as a click, as it does Space.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        click();
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}

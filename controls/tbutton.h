@@ -18,4 +18,7 @@ public:
     void setFontColor(TColor color);
 
     TNotifyEvent OnClick;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 };

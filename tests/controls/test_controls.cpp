@@ -421,6 +421,26 @@ private slots:
         QVERIFY(ticksWhileOpen > 3);
     }
 
+    void buttonClicksByMouseSpaceAndEnter()
+    {
+        Host host;
+        TButton button(&host.window);
+        button.setGeometry(0, 0, 80, 20);
+        button.show();
+        int clicks = 0;
+        button.OnClick = [&](QObject *) { ++clicks; };
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowActive(&host.window));
+        button.setFocus();
+        QTest::keyClick(&button, Qt::Key_Space);
+        QTest::keyClick(&button, Qt::Key_Return); // a focused button answers Enter, as on the desktop
+        QTest::keyClick(&button, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(clicks, 4);
+        button.setEnabled(false);
+        QTest::keyClick(&button, Qt::Key_Return);
+        QCOMPARE(clicks, 4);
+    }
+
     void failuresLeavingQtEventsAreCaught()
     {
         Host host;
