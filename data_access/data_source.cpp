@@ -1,9 +1,9 @@
 #include "data_access/data_source.h"
 
+// Binding the dataset already bound detaches and attaches again, so the grid
+// shows it afresh; the data source's other setters compare first.
 void TDataSource::setDataSet(TCustomADODataSet *dataSet)
 {
-    if (dataSet == dataSet_)
-        return;
     for (const auto &c : std::as_const(forwards_))
         QObject::disconnect(c);
     forwards_.clear();

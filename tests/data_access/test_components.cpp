@@ -917,11 +917,14 @@ void TestComponents::dataSource()
     c.query.Close();
     QCOMPARE(active.count(), 1);
     QVERIFY(!c.source.showsRows());
-    c.source.setDataSet(&c.query); // the same dataset: nothing happens
-    QCOMPARE(rebound.count(), 1);
+    c.source.setDataSet(&c.query); // the same dataset: bound afresh, still forwarded once
+    QCOMPARE(rebound.count(), 2);
+    c.query.Open();
+    QCOMPARE(active.count(), 2);
+    c.query.Close();
     c.source.setDataSet(&c.table);
     c.query.Open();
-    QCOMPARE(active.count(), 1); // the old dataset no longer reaches the data source
+    QCOMPARE(active.count(), 3); // the old dataset no longer reaches the data source
     c.source.setAutoEdit(false);
     QVERIFY(!c.source.AutoEdit());
 }
