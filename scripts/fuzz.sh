@@ -10,6 +10,7 @@ build=$root/build-fuzz
 seconds=${1:-60}
 shift || true
 
+bash "$root/scripts/install_packages.sh" clang libclang-rt-14-dev
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DVETTREL_FUZZ=ON -DVETTREL_SANITIZE=ON >/dev/null
 if [ $# -gt 0 ]; then
     targets=("$@")
