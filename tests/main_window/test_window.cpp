@@ -130,7 +130,43 @@ private slots:
         for (int x = 258; x <= 287; ++x)
             for (int y = 84; y <= 86; ++y)
                 QCOMPARE(at(x, y), yellow);
-        QVERIFY(at(294, 84) != yellow); // the gap on the table's side stays open
+        // The picture at (8, 40), at its own size: the gap on the table's side
+        // stays open, the rose lines show between the edit and the link lamps.
+        const QImage picture = drawDiagramPicture();
+        for (QPoint p : {QPoint(294, 84), QPoint(8, 43), QPoint(377, 162), QPoint(289, 100), QPoint(200, 48)})
+            QCOMPARE(at(p.x(), p.y()), picture.pixelColor(p - QPoint(8, 40)));
+        for (int x : {72, 73, 162, 163, 252, 253, 342, 343})
+            for (int y : {47, 56})
+                QCOMPARE(at(x, y), QColor(192, 130, 128));
+        for (int x : {71, 74, 161, 164})
+            QVERIFY(at(x, 52) != QColor(192, 130, 128));
+        // The panel's caption at its top-left corner, after two spaces, in its colour.
+        int captionInk = 0;
+        for (int y = 44; y <= 62; ++y)
+            for (int x = 381; x <= 470; ++x)
+                if (near(at(x, y), QColor(128, 0, 64), 40)) {
+                    QVERIFY2(x >= 387, qPrintable(QString("ink at %1,%2").arg(x).arg(y)));
+                    ++captionInk;
+                }
+        QVERIFY(captionInk > 60);
+        // Label1's colour -1 shows as black; the top strip's labels in silver.
+        auto darkest = [&](const QRect &r) {
+            int d = 255;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    d = qMin(d, at(x, y).lightness());
+            return d;
+        };
+        QVERIFY(darkest(QRect(380 + 107, 43 + 9, 60, 15)) < 40);
+        for (const QRect &label : {QRect(8, 8, 123, 13), QRect(416, 0, 330, 22)}) {
+            int silver = 0;
+            for (int y = label.top(); y <= label.bottom(); ++y)
+                for (int x = label.left(); x <= label.right(); ++x) {
+                    QVERIFY(at(x, y).lightness() <= 192);
+                    silver += near(at(x, y), QColor(192, 192, 192), 8);
+                }
+            QVERIFY(silver > 10);
+        }
         // The table panel on top, with one column of the connection panel's dark edge beside it.
         QCOMPARE(at(550, 48), QColor(206, 255, 206));
         QCOMPARE(at(749, 100).rgb(), clBtnShadow.toQColor().rgb());
@@ -180,40 +216,87 @@ private slots:
             QCOMPARE(clicked, QStringList{target});
     }
 
+    void diagramLines_data()
+    {
+        // Inclusive ranges; the rose lines at 154 and 244 run under the bus.
+        QTest::addColumn<QRect>("range");
+        QTest::addColumn<QColor>("colour");
+        const QColor rose(192, 130, 128), blue(103, 120, 252), yellow(255, 250, 100);
+        auto span = [](int x0, int x1, int y0, int y1) { return QRect(QPoint(x0, y0), QPoint(x1, y1)); };
+        QTest::newRow("rose, connection") << span(64, 65, 0, 20) << rose;
+        QTest::newRow("rose, command, above the bus") << span(154, 155, 0, 7) << rose;
+        QTest::newRow("rose, command, below the bus") << span(154, 155, 10, 20) << rose;
+        QTest::newRow("rose, query, above the bus") << span(244, 245, 0, 7) << rose;
+        QTest::newRow("rose, query, below the bus") << span(244, 245, 10, 20) << rose;
+        QTest::newRow("rose, table") << span(334, 335, 0, 20) << rose;
+        QTest::newRow("bus") << span(101, 318, 8, 9) << blue;
+        QTest::newRow("riser") << span(101, 102, 8, 39) << blue;
+        QTest::newRow("joint") << span(68, 102, 38, 39) << blue;
+        QTest::newRow("drop, command") << span(137, 138, 8, 20) << blue;
+        QTest::newRow("drop, query") << span(227, 228, 8, 20) << blue;
+        QTest::newRow("drop, table") << span(317, 318, 8, 20) << blue;
+        QTest::newRow("yellow, query") << span(249, 271, 44, 45) << yellow;
+        QTest::newRow("yellow, table") << span(290, 310, 44, 45) << yellow;
+        QTest::newRow("yellow stem") << span(280, 282, 44, 64) << yellow;
+    }
+    void diagramLines()
+    {
+        QFETCH(QRect, range);
+        QFETCH(QColor, colour);
+        const QImage picture = drawDiagramPicture();
+        for (int y = range.top(); y <= range.bottom(); ++y)
+            for (int x = range.left(); x <= range.right(); ++x)
+                QCOMPARE(picture.pixelColor(x, y), colour);
+        // As wide as given: the neighbours across the middle are not the line.
+        const QPoint mid = range.center();
+        const bool vertical = range.height() > range.width();
+        const QPoint before = vertical ? QPoint(range.left() - 1, mid.y()) : QPoint(mid.x(), range.top() - 1);
+        const QPoint after = vertical ? QPoint(range.right() + 1, mid.y()) : QPoint(mid.x(), range.bottom() + 1);
+        QVERIFY(picture.pixelColor(before) != colour);
+        QVERIFY(picture.pixelColor(after) != colour);
+    }
+
     void diagramPicture()
     {
         const QImage picture = drawDiagramPicture();
         QCOMPARE(picture.size(), QSize(370, 123));
         auto at = [&](int x, int y) { return picture.pixelColor(x, y); };
-        const QColor rose(192, 130, 128), blue(103, 120, 252), yellow(255, 250, 100), tile(235, 235, 238);
-        for (int x : {64, 65, 154, 155, 244, 245, 334, 335})
-            for (int y : {0, 7, 20})
-                QCOMPARE(at(x, y), rose);
-        for (QPoint p : {QPoint(101, 8), QPoint(318, 9), QPoint(200, 8), QPoint(101, 30), QPoint(102, 39), QPoint(68, 38),
-                         QPoint(85, 39), QPoint(137, 15), QPoint(228, 20), QPoint(318, 12)})
-            QCOMPARE(at(p.x(), p.y()), blue);
-        for (QPoint p : {QPoint(249, 44), QPoint(271, 45), QPoint(290, 44), QPoint(310, 45), QPoint(280, 44), QPoint(282, 64)})
-            QCOMPARE(at(p.x(), p.y()), yellow);
-        // The two gaps beside the stem.
-        for (int x : {272, 279, 283, 289})
-            QVERIFY(at(x, 44) != yellow);
-        // Tiles over the lines, with their light top-left edge.
-        for (QPoint p : {QPoint(43, 46), QPoint(133, 45), QPoint(223, 45), QPoint(313, 45), QPoint(270, 89)})
-            QCOMPARE(at(p.x(), p.y()), tile);
-        QCOMPARE(at(64, 21), QColor(Qt::white));
-        // Captions: black ink inside their boxes, none just above or below.
-        const struct { QRect box; } captions[] = {{QRect(QPoint(14, 51), QPoint(92, 60))}, {QRect(QPoint(112, 51), QPoint(185, 59))},
-                                                  {QRect(QPoint(212, 52), QPoint(265, 61))}, {QRect(QPoint(304, 51), QPoint(352, 59))},
-                                                  {QRect(QPoint(256, 96), QPoint(309, 103))}};
-        for (const auto &c : captions) {
-            int ink = 0, stray = 0;
-            for (int x = c.box.left(); x <= c.box.right(); ++x) {
-                for (int y = c.box.top(); y <= c.box.bottom(); ++y)
-                    ink += at(x, y).lightness() < 60;
-                stray += at(x, c.box.top() - 2).lightness() < 60 || at(x, c.box.bottom() + 2).lightness() < 60;
-            }
-            QVERIFY(ink > 40);
-            QCOMPARE(stray, 0);
+        const QColor tile(235, 235, 238);
+        // The two gaps beside the stem show the background, as the row above them does.
+        for (int x : {272, 275, 279, 283, 286, 289})
+            for (int y : {44, 45})
+                QVERIFY2(near(at(x, y), at(x, 41), 3), qPrintable(QString("%1,%2").arg(x).arg(y)));
+        // Tiles over the lines: their ranges exactly, a light top-left edge,
+        // a dark bottom-right one, the background just outside.
+        const QRect tiles[] = {QRect(QPoint(41, 21), QPoint(67, 48)), QRect(QPoint(131, 21), QPoint(158, 47)),
+                               QRect(QPoint(221, 21), QPoint(247, 47)), QRect(QPoint(311, 21), QPoint(337, 47)),
+                               QRect(QPoint(268, 65), QPoint(294, 91))};
+        for (const QRect &r : tiles) {
+            const int midY = r.center().y();
+            QCOMPARE(at(r.left(), r.top()), QColor(Qt::white));
+            QCOMPARE(at(r.left() + 1, r.bottom() - 1), tile);
+            QVERIFY(at(r.right(), r.bottom()).lightness() < 160);
+            QVERIFY(at(r.right(), r.top() + 1).lightness() < 160);
+            QVERIFY(near(at(r.left() - 1, midY), at(r.left() - 3, midY), 3));
+            QVERIFY(near(at(r.right() + 1, midY), at(r.right() + 3, midY), 3));
+            QVERIFY(near(at(r.left() + 3, r.top() - 1), at(r.left() - 3, r.top() - 1), 3));
+            QVERIFY(near(at(r.left() + 3, r.bottom() + 1), at(r.left() - 3, r.bottom() + 1), 3));
+        }
+        // Captions: black letters whose ink fills their boxes exactly.
+        const QRect captions[] = {QRect(QPoint(14, 51), QPoint(92, 60)), QRect(QPoint(112, 51), QPoint(185, 59)),
+                                  QRect(QPoint(212, 52), QPoint(265, 61)), QRect(QPoint(304, 51), QPoint(352, 59)),
+                                  QRect(QPoint(256, 96), QPoint(309, 103))};
+        for (const QRect &box : captions) {
+            QRect ink;
+            int black = 0;
+            for (int y = box.top() - 2; y <= box.bottom() + 2; ++y)
+                for (int x = box.left() - 3; x <= box.right() + 3; ++x) {
+                    if (at(x, y).lightness() < 150)
+                        ink |= QRect(x, y, 1, 1);
+                    black += at(x, y).lightness() < 60;
+                }
+            QCOMPARE(ink, box);
+            QVERIFY(black > 40);
         }
         // The shading: corners as given, light peach in the middle.
         QVERIFY(near(at(0, 0), QColor(227, 190, 171), 6));
