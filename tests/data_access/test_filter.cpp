@@ -8,12 +8,7 @@
 
 namespace {
 
-const QList<FilterField> fields = {
-    {"Id", FieldKind::Integer},     {"Name", FieldKind::Text},      {"Full Name", FieldKind::Text},
-    {"Price", FieldKind::Decimal},  {"Amount", FieldKind::Real},    {"Paid", FieldKind::Date},
-    {"Created", FieldKind::DateTime}, {"At", FieldKind::Time},      {"Active", FieldKind::Boolean},
-    {"Photo", FieldKind::Blob},     {"Note", FieldKind::Other},
-};
+const QList<FilterField> &fields = filterTestFields;
 
 // Values as the drivers hand them over: decimals as exact text or as a
 // double, dates as QDate or as the text SQLite stores, integers of any width.

@@ -1,6 +1,15 @@
 #pragma once
-// A row of QVariants seen through both of the filter's row interfaces.
+// The filter tests' field list, and a row of QVariants seen through both of
+// the filter's row interfaces.
 #include "data_access/filter/filter.h"
+
+// One field of every kind, two of them text (one with a space in its name).
+inline const QList<FilterField> filterTestFields = {
+    {"Id", FieldKind::Integer},       {"Name", FieldKind::Text},     {"Full Name", FieldKind::Text},
+    {"Price", FieldKind::Decimal},    {"Amount", FieldKind::Real},   {"Paid", FieldKind::Date},
+    {"Created", FieldKind::DateTime}, {"At", FieldKind::Time},       {"Active", FieldKind::Boolean},
+    {"Photo", FieldKind::Blob},       {"Note", FieldKind::Other},
+};
 
 class VariantRow : public FilterRow {
 public:

@@ -9,12 +9,7 @@
 
 namespace {
 
-const QList<FilterField> fields = {
-    {"Id", FieldKind::Integer}, {"Name", FieldKind::Text},     {"Full Name", FieldKind::Text},
-    {"Price", FieldKind::Decimal}, {"Amount", FieldKind::Real}, {"Paid", FieldKind::Date},
-    {"Created", FieldKind::DateTime}, {"At", FieldKind::Time}, {"Active", FieldKind::Boolean},
-    {"Photo", FieldKind::Blob}, {"Note", FieldKind::Other},
-};
+const QList<FilterField> &fields = filterTestFields;
 
 const QList<QVariantList> &rows()
 {
