@@ -42,12 +42,13 @@ void collectTabChain(const QWidget *parent, QList<QWidget *> &chain)
             chain.append(w->focusProxy());
         else {
             // A container: its own controls, or Qt's focusable children
-            // (a radio group's buttons, a combo box's edit).
+            // (a radio group's buttons, of which only the selected one takes
+            // Tab, so all of them are linked).
             const qsizetype before = chain.size();
             collectTabChain(w, chain);
             if (chain.size() == before)
                 for (QWidget *inner : w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-                    if (inner->focusPolicy() & Qt::TabFocus)
+                    if (inner->focusPolicy() != Qt::NoFocus)
                         chain.append(inner);
         }
     }

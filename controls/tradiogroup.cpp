@@ -69,6 +69,17 @@ void TRadioGroup::showSelection()
         buttons_[i]->setChecked(i == itemIndex_);
     group_->setExclusive(true);
     updating_ = false;
+    followSelectionWithTab();
+}
+
+void TRadioGroup::followSelectionWithTab()
+{
+    // Tab enters the group on its selected item (on the first while none is);
+    // Qt alone would enter on whichever item last had the focus.
+    for (int i = 0; i < buttons_.size(); ++i) {
+        const bool entry = itemIndex_ < 0 || i == itemIndex_;
+        buttons_[i]->setFocusPolicy(entry ? Qt::StrongFocus : Qt::ClickFocus);
+    }
 }
 
 void TRadioGroup::userToggled(int id, bool checked)
@@ -76,6 +87,7 @@ void TRadioGroup::userToggled(int id, bool checked)
     if (updating_ || !checked || id == itemIndex_)
         return;
     itemIndex_ = id;
+    followSelectionWithTab();
     fireFromQt(OnClick, this);
 }
 

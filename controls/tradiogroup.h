@@ -44,6 +44,7 @@ protected:
 private:
     void arrangeButtons();
     void showSelection();
+    void followSelectionWithTab();
     void userToggled(int id, bool checked);
 
     QButtonGroup *group_;
