@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QProxyStyle>
 
 // Every move of the current cell asks the grid first, whether it comes from
 // a key, a click, Tab or the view itself; a refused move changes nothing.
@@ -54,6 +56,30 @@ private:
     bool diverted_ = false;
 };
 
+// The view fills a selected cell's background before the delegate paints it;
+// without dgAlwaysShowSelection that fill, too, waits for the focus.
+class TDBGrid::SelectionStyle : public QProxyStyle {
+public:
+    explicit SelectionStyle(TDBGrid *grid) : grid_(grid) { setParent(grid); }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element == PE_PanelItemViewRow && widget == grid_ && !grid_->showsSelection()) {
+            if (const auto *cell = qstyleoption_cast<const QStyleOptionViewItem *>(option)) {
+                QStyleOptionViewItem plain(*cell);
+                plain.state &= ~State_Selected;
+                QProxyStyle::drawPrimitive(element, &plain, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+private:
+    QPointer<TDBGrid> grid_;
+};
+
 namespace {
 constexpr TDBGridOptions kDefaultOptions = TDBGridOption::dgEditing | TDBGridOption::dgTitles
     | TDBGridOption::dgIndicator | TDBGridOption::dgColumnResize | TDBGridOption::dgColLines
@@ -72,6 +98,7 @@ TDBGrid::TDBGrid(QWidget *parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setHighlightSections(false);
     setItemDelegate(delegate_);
+    setStyle(new SelectionStyle(this));
     // While rows come and go the view moves its current cell by itself; the
     // dataset's own move follows afterwards. Connected before the view's slots.
     using M = QAbstractItemModel;
@@ -131,6 +158,12 @@ void TDBGrid::applyOptions()
         setEditTriggers(AllEditTriggers);
     else
         setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
+    viewport()->update();
+}
+
+bool TDBGrid::showsSelection() const
+{
+    return options_.testFlag(TDBGridOption::dgAlwaysShowSelection) || hasFocus();
 }
 
 void TDBGrid::setColor(TColor color)

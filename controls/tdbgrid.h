@@ -50,6 +50,9 @@ public:
     QFont TitleFont() const;
 
     TDBGridModel *gridModel() const { return model_; }
+    // Whether the selected cells are marked now: with the focus, or always
+    // under dgAlwaysShowSelection.
+    bool showsSelection() const;
 
     // Width of the indicator column; the widest a column sizes itself to its contents.
     static constexpr int kIndicatorWidth = 11;
@@ -70,6 +73,7 @@ protected:
 
 private:
     class SelectionModel;
+    class SelectionStyle;
 
     // Whether the current row may move to `row` (a model row, adjusted when
     // an untouched new row above it is dropped): posts or drops the row
