@@ -10,12 +10,30 @@ TImage::TImage(QWidget *parent) : QWidget(parent), TControl(this)
 
 void TImage::setPicture(const QImage &picture)
 {
-    picture_ = picture;
-    resize(picture.size());
+    setPicture([picture](qreal) { return picture; });
+}
+
+void TImage::setPicture(Drawing drawing)
+{
+    drawing_ = std::move(drawing);
+    picture_ = QImage();
+    const QImage &shown = Picture();
+    resize((QSizeF(shown.size()) / shown.devicePixelRatio()).toSize());
     update();
+}
+
+const QImage &TImage::Picture() const
+{
+    // Asked at paint time, so a move to a screen of another ratio draws anew.
+    const qreal ratio = devicePixelRatioF();
+    if (drawing_ && (picture_.isNull() || drawnFor_ != ratio)) {
+        picture_ = drawing_(ratio);
+        drawnFor_ = ratio;
+    }
+    return picture_;
 }
 
 void TImage::paintEvent(QPaintEvent *)
 {
-    QPainter(this).drawImage(0, 0, picture_);
+    QPainter(this).drawImage(0, 0, Picture());
 }

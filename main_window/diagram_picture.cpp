@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -39,11 +41,14 @@ QColor shade(double u, double v)
     return mix(top, bottom, fv);
 }
 
+// Shaded pixel by pixel of the device, so that a scaled screen gets a
+// smooth shading rather than an enlarged one.
 void drawBackground(QImage &image)
 {
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            image.setPixelColor(x, y, shade(double(x) / (kWidth - 1), double(y) / (kHeight - 1)));
+    const double ratio = image.devicePixelRatio();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixelColor(x, y, shade(std::min(1.0, x / ratio / (kWidth - 1)), std::min(1.0, y / ratio / (kHeight - 1))));
 }
 
 void drawLines(QPainter &p)
@@ -206,9 +211,11 @@ void drawDataSourceIcon(QPainter &p, const QRect &tile)
 
 } // namespace
 
-QImage drawDiagramPicture()
+QImage drawDiagramPicture(qreal ratio)
 {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    // The painter draws in the picture's own pixels; the device's are `ratio` times finer.
+    QImage image(int(std::ceil(kWidth * ratio)), int(std::ceil(kHeight * ratio)), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     drawBackground(image);
     QPainter p(&image);
     drawLines(p);

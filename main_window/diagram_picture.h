@@ -4,6 +4,8 @@
 // drops, the yellow feeds of the data source with the switch bar's two gaps,
 // and the five tiles with their pictograms and captions. The lamps, hot spots,
 // marker, script line and switch bar of the window are placed over it.
+// Drawn for a device pixel ratio: the image is `ratio` times larger and
+// carries the ratio, so it paints at the same place and size, finer.
 #include <QImage>
 
-QImage drawDiagramPicture();
+QImage drawDiagramPicture(qreal ratio = 1);

@@ -90,7 +90,7 @@ void TForm1::createControls()
 
     // Painted on the window's surface.
     Image1 = make<TImage>(this, "Image1", 8, 40, 370, 123);
-    Image1->setPicture(drawDiagramPicture());
+    Image1->setPicture([](qreal ratio) { return drawDiagramPicture(ratio); });
     Label2 = make<TLabel>(this, "Label2", 8, 8, 123, 13);
     Label2->setCaption(QStringLiteral("Запрос на подключение"));
     setLook(Label2, tahoma, clSilver);

@@ -1,4 +1,5 @@
-// Writes the application icon as a PNG file, for installing with the program.
+// Writes the application icon at one size as a PNG file, for installing
+// with the program: write_icon SIZE FILE.
 #include "resources/app_icon.h"
 
 #include <QGuiApplication>
@@ -6,7 +7,11 @@
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 2)
+    if (argc != 3)
         return 2;
-    return drawApplicationIcon().save(QString::fromLocal8Bit(argv[1]), "PNG") ? 0 : 1;
+    bool ok = false;
+    const int size = QByteArray(argv[1]).toInt(&ok);
+    if (!ok || !applicationIconSizes().contains(size))
+        return 2;
+    return drawApplicationIcon(size).save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
 }
