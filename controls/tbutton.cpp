@@ -17,7 +17,11 @@ void TButton::setCaption(const QString &caption)
 }
 
 TColor TButton::FontColor() const { return fontColor(this); }
-void TButton::setFontColor(TColor color) { ::setFontColor(this, color); }
+void TButton::setFontColor(TColor color)
+{
+    ::setFontColor(this, color);
+    keepLightFaces(this, color);
+}
 
 void TButton::keyPressEvent(QKeyEvent *event)
 {

@@ -41,4 +41,8 @@ void TComboBox::setItemHeight(int pixels)
 }
 
 TColor TComboBox::FontColor() const { return fontColor(this); }
-void TComboBox::setFontColor(TColor color) { ::setFontColor(this, color); }
+void TComboBox::setFontColor(TColor color)
+{
+    ::setFontColor(this, color);
+    keepLightFaces(this, color);
+}

@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <utility>
+
 namespace {
 const char *const kFontColor = "vettrelFontColor";
 }
@@ -28,6 +30,24 @@ void setFontColor(QWidget *widget, TColor color)
     widget->setPalette(pal);
 }
 
+void keepLightFaces(QWidget *widget, TColor textColor)
+{
+    if (textColor.isSystemColor())
+        return;
+    QPalette pal = widget->palette();
+    const std::pair<QPalette::ColorRole, QColor> faces[] = {{QPalette::Button, QColor(240, 240, 240)},
+                                                            {QPalette::Base, QColor(Qt::white)}};
+    for (const auto &[role, light] : faces)
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            if (pal.color(group, role).lightness() < 128) {
+                pal.setColor(group, role, light);
+                if (group == QPalette::Disabled) // greyed text that still shows on the light face
+                    for (auto text : {QPalette::ButtonText, QPalette::Text})
+                        pal.setColor(group, text, QColor(120, 120, 120));
+            }
+    widget->setPalette(pal);
+}
+
 void keepStandardMarks(QWidget *widget)
 {
     QPalette pal = widget->palette();
@@ -41,6 +61,14 @@ void setBaseColor(QWidget *widget, TColor color)
 {
     QPalette pal = widget->palette();
     pal.setColor(QPalette::Base, color.toQColor());
+    // A fixed background keeps the text colour it was designed with, black
+    // unless the control has its own, or a dark desktop palette would write
+    // white on it.
+    if (!color.isSystemColor()) {
+        const QColor text = widget->property(kFontColor).isValid() ? fontColor(widget).toQColor() : QColor(Qt::black);
+        for (auto group : {QPalette::Active, QPalette::Inactive})
+            pal.setColor(group, QPalette::Text, text);
+    }
     widget->setPalette(pal);
 }
 

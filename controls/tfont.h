@@ -16,6 +16,10 @@ QFont makeFont(const QString &face, int pixelHeight, TFontStyles style = {});
 
 // Sets the text colour a widget and the children without their own inherit.
 void setFontColor(QWidget *widget, TColor color);
+// The text colours the layout fixes were chosen for the light faces of the
+// classic desktop: under a dark desktop palette a button or field with such
+// a colour keeps a light face (Button and Base) instead of the dark one.
+void keepLightFaces(QWidget *widget, TColor textColor);
 // Tick boxes and radio buttons draw their marks in the standard text colour,
 // whatever colour their caption has.
 void keepStandardMarks(QWidget *widget);

@@ -1,6 +1,7 @@
 #include "controls/tlabel.h"
 
 #include "controls/tfont.h"
+#include "controls/tpanel.h"
 
 TLabel::TLabel(QWidget *parent) : QLabel(parent), TControl(this)
 {
@@ -10,4 +11,17 @@ TLabel::TLabel(QWidget *parent) : QLabel(parent), TControl(this)
 }
 
 TColor TLabel::FontColor() const { return fontColor(this); }
-void TLabel::setFontColor(TColor color) { ::setFontColor(this, color); }
+void TLabel::setFontColor(TColor color)
+{
+    ::setFontColor(this, color);
+    // A label is painted on its parent's surface. On a panel of a fixed
+    // colour a system text colour is the classic black: a dark desktop
+    // palette's light text would vanish there.
+    const auto *panel = qobject_cast<const TPanel *>(parentWidget());
+    if (color.isSystemColor() && panel && !panel->Color().isSystemColor()) {
+        QPalette pal = palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive})
+            pal.setColor(group, QPalette::WindowText, Qt::black);
+        setPalette(pal);
+    }
+}

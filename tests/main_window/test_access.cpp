@@ -1,6 +1,7 @@
 // The window as keyboard and screen-reader users meet it: where Tab lands,
 // what the grid marks without the focus, what the accessibility interface
 // reads out, and the texts under a dark desktop palette.
+#include "dark_palette.h"
 #include "window_driver.h"
 
 #include "data_access/ado_table.h"
@@ -75,6 +76,53 @@ private slots:
         f.DBGrid1->setOptions(f.DBGrid1->Options() | TDBGridOption::dgAlwaysShowSelection);
         QVERIFY(colourAt() != base);
         QVERIFY(w.dialogs.take().isEmpty());
+    }
+
+    // Under a dark desktop palette every text keeps the contrast the layout
+    // gave it: dark text on the fixed light fields, and a light face under
+    // the fixed dark texts of buttons and the combo box.
+    void darkPaletteKeepsTextsReadable_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("text");
+        QTest::addColumn<int>("face");
+        using P = QPalette;
+        QTest::newRow("editor") << "Memo_SQL" << int(P::Text) << int(P::Base);
+        QTest::newRow("grid") << "DBGrid1" << int(P::Text) << int(P::Base);
+        QTest::newRow("connection string") << "Ed_CS" << int(P::Text) << int(P::Base);
+        QTest::newRow("table name") << "Ed_Table" << int(P::Text) << int(P::Base);
+        QTest::newRow("Label1 on its panel") << "Label1" << int(P::WindowText) << -1;
+        QTest::newRow("mode") << "ComboBox1" << int(P::Text) << int(P::Base);
+        QTest::newRow("show filter") << "Button4" << int(P::ButtonText) << int(P::Button);
+        QTest::newRow("write query") << "But_Rec" << int(P::ButtonText) << int(P::Button);
+    }
+    void darkPaletteKeepsTextsReadable()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, text);
+        QFETCH(int, face);
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(darkDesktopPalette());
+        {
+            TForm1 form;
+            auto *w = form.findChild<QWidget *>(control);
+            QVERIFY(w);
+            const QPalette &pal = w->palette();
+            QVERIFY2(pal.color(QPalette::ColorRole(text)).lightness() < 130, qPrintable(pal.color(QPalette::ColorRole(text)).name()));
+            if (face >= 0)
+                QVERIFY2(pal.color(QPalette::ColorRole(face)).lightness() > 180, qPrintable(pal.color(QPalette::ColorRole(face)).name()));
+            // What it shows: the editor's text is drawn in dark ink.
+            if (control == "Memo_SQL") {
+                w->setVisible(true);
+                const QImage shot = w->grab().toImage();
+                int darkest = 255;
+                for (int y = 0; y < shot.height(); ++y)
+                    for (int x = 0; x < shot.width() - 20; ++x)
+                        darkest = qMin(darkest, shot.pixelColor(x, y).lightness());
+                QVERIFY(darkest < 60);
+            }
+        }
+        QApplication::setPalette(before);
     }
 };
 
