@@ -3,6 +3,7 @@
 #include "app/data_layer.h"
 #include "app/failure_report.h"
 #include "app/fonts.h"
+#include "app/translations.h"
 #include "controls/application_title.h"
 #include "controls/event_guard.h"
 #include "data_access/login_dialog.h"
@@ -17,6 +18,7 @@ int runVettrel(QApplication &app)
     app.setWindowIcon(applicationIcon());
     setApplicationTitle(QStringLiteral("Vettrel"));
     setFailureHandler(showDefaultFailure);
+    installQtRussianTranslations(&app);
     installFontSubstitutes();
     initializeDataLayer();
     DialogLoginPrompter loginDialog;

@@ -20,29 +20,20 @@ QMessageBox::Icon iconOf(TMsgDlgType type)
     return QMessageBox::NoIcon;
 }
 
-QString labelOf(TMsgDlgBtn button)
+// Qt's standard buttons: their texts, shortcuts, roles and order are the
+// desktop's and in its language.
+QMessageBox::StandardButton standardOf(TMsgDlgBtn button)
 {
     switch (button) {
-    case TMsgDlgBtn::mbYes: return QStringLiteral("&Yes");
-    case TMsgDlgBtn::mbNo: return QStringLiteral("&No");
-    case TMsgDlgBtn::mbOK: return QStringLiteral("OK");
-    case TMsgDlgBtn::mbCancel: return QStringLiteral("Cancel");
-    case TMsgDlgBtn::mbAbort: return QStringLiteral("&Abort");
-    case TMsgDlgBtn::mbRetry: return QStringLiteral("&Retry");
-    case TMsgDlgBtn::mbIgnore: return QStringLiteral("&Ignore");
+    case TMsgDlgBtn::mbYes: return QMessageBox::Yes;
+    case TMsgDlgBtn::mbNo: return QMessageBox::No;
+    case TMsgDlgBtn::mbOK: return QMessageBox::Ok;
+    case TMsgDlgBtn::mbCancel: return QMessageBox::Cancel;
+    case TMsgDlgBtn::mbAbort: return QMessageBox::Abort;
+    case TMsgDlgBtn::mbRetry: return QMessageBox::Retry;
+    case TMsgDlgBtn::mbIgnore: return QMessageBox::Ignore;
     }
-    return {};
-}
-
-QMessageBox::ButtonRole roleOf(TMsgDlgBtn button)
-{
-    switch (button) {
-    case TMsgDlgBtn::mbYes: return QMessageBox::YesRole;
-    case TMsgDlgBtn::mbNo: return QMessageBox::NoRole;
-    case TMsgDlgBtn::mbCancel:
-    case TMsgDlgBtn::mbAbort: return QMessageBox::RejectRole;
-    default: return QMessageBox::AcceptRole;
-    }
+    return QMessageBox::NoButton;
 }
 
 class QMessageBoxDialogs final : public MessageDialogs {
@@ -53,7 +44,7 @@ public:
         box.setTextFormat(Qt::PlainText);
         QList<QPushButton *> pushButtons;
         for (TMsgDlgBtn b : request.buttons)
-            pushButtons.append(box.addButton(labelOf(b), roleOf(b)));
+            pushButtons.append(box.addButton(standardOf(b)));
         if (!pushButtons.isEmpty()) {
             box.setDefaultButton(pushButtons.first());
             box.setEscapeButton(pushButtons.last());

@@ -1,10 +1,17 @@
 // What start-up prepares before the window: the SQL drivers and the fonts.
 #include "app/data_layer.h"
 #include "app/fonts.h"
+#include "app/translations.h"
+#include "controls/message_dialogs.h"
 
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QSqlDatabase>
 #include <QTest>
 
@@ -37,6 +44,35 @@ private slots:
         QCOMPARE(QFontInfo(font).pixelSize(), 13);
         font.setBold(true);
         QVERIFY(QFontInfo(font).bold());
+    }
+
+    // Qt's own texts in Russian: the message boxes' standard buttons and an
+    // edit's context menu, whatever the desktop's language.
+    void qtSpeaksRussian()
+    {
+        QVERIFY(installQtRussianTranslations(qApp));
+        setMessageDialogs(nullptr);
+        QStringList buttons;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            for (QAbstractButton *b : box->buttons())
+                buttons << b->text();
+            if (QAbstractButton *no = box->button(QMessageBox::No))
+                no->click();
+            else
+                box->reject();
+        });
+        QCOMPARE(MessageDlg("?", TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}), TMsgDlgBtn::mbNo);
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"&Да", "&Нет"}));
+
+        QLineEdit edit;
+        std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        QStringList items;
+        for (QAction *a : menu->actions())
+            items << a->text();
+        QVERIFY2(items.contains("&Копировать\tCtrl+C") || items.contains("&Копировать"), qPrintable(items.join('|')));
     }
 };
 
