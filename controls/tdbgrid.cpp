@@ -2,6 +2,7 @@
 
 #include "controls/event_guard.h"
 #include "controls/message_dialogs.h"
+#include "controls/tab_separated.h"
 #include "controls/tdbgrid_delegate.h"
 #include "controls/tdbgrid_indicator.h"
 #include "controls/tdbgrid_model.h"
@@ -9,10 +10,13 @@
 #include "data_access/data_source.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QProxyStyle>
+
+#include <algorithm>
 
 // Every move of the current cell asks the grid first, whether it comes from
 // a key, a click, Tab or the view itself; a refused move changes nothing.
@@ -345,10 +349,55 @@ void TDBGrid::leftGrid()
     postRow();
 }
 
+// ---- copying
+
+void TDBGrid::copyCells(bool withTitles) const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return;
+    // The rows and the columns that hold a selected cell, the columns in the
+    // order they are shown (the user may have moved them); where those cross
+    // outside the selection the cell stays empty. A NULL is an empty cell,
+    // as in a spreadsheet.
+    QList<int> lines, columns;
+    for (const QModelIndex &i : selected) {
+        if (!lines.contains(i.row()))
+            lines << i.row();
+        if (!columns.contains(i.column()))
+            columns << i.column();
+    }
+    std::sort(lines.begin(), lines.end());
+    const QHeaderView *header = horizontalHeader();
+    std::sort(columns.begin(), columns.end(), [header](int a, int b) { return header->visualIndex(a) < header->visualIndex(b); });
+    QList<QStringList> rows;
+    if (withTitles) {
+        QStringList titles;
+        for (int c : columns)
+            titles << model_->headerData(c, Qt::Horizontal).toString();
+        rows << titles;
+    }
+    for (int r : lines) {
+        QStringList cells;
+        for (int c : columns) {
+            const QModelIndex index = model_->index(r, c);
+            const QVariant value = index.data(Qt::DisplayRole);
+            cells << (selectionModel()->isSelected(index) && !value.isNull() ? delegate_->displayText(value, locale()) : QString());
+        }
+        rows << cells;
+    }
+    QGuiApplication::clipboard()->setText(tabSeparated(rows));
+}
+
 void TDBGrid::keyPressEvent(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     TCustomADODataSet *ds = model_->dataSet();
+    // Ctrl+C copies the selected cells, Ctrl+Shift+C with their column titles.
+    if (event->matches(QKeySequence::Copy) || (event->key() == Qt::Key_C && mods == (Qt::ControlModifier | Qt::ShiftModifier))) {
+        copyCells(mods.testFlag(Qt::ShiftModifier));
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Insert:
         if (mods == Qt::NoModifier) {

@@ -63,6 +63,10 @@ public:
     void enterPressed();
     void cancelRow();
 
+    // Puts the selected cells on the clipboard as tab-separated text (what
+    // Ctrl+C and Ctrl+Shift+C do), with a row of column titles first.
+    void copyCells(bool withTitles) const;
+
 protected:
     virtual void applyOptions();
     void keyPressEvent(QKeyEvent *event) override;

@@ -28,6 +28,16 @@ void createGridTables(const EngineProfile &engine);
 // One value read afresh on a private session.
 QVariant scalar(const EngineProfile &engine, const QString &sql);
 
+// In a test function of a data-driven test with an "engine" column, in a
+// class with a QTemporaryDir dir_: the engine's profile as `var`, with the
+// grid tables made afresh (or the test skipped where the engine is missing).
+#define USE_GRID_ENGINE(var)                                               \
+    QFETCH(QString, engine);                                               \
+    const EngineProfile var = engineNamed(engine, dir_.path());            \
+    if (!var.skipReason.isEmpty())                                         \
+        QSKIP(qPrintable(var.skipReason));                                 \
+    createGridTables(var)
+
 struct GridRig {
     QWidget window;
     TDBGrid *grid;

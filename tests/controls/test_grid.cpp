@@ -44,13 +44,6 @@ void engineFlagRows(const char *flag, const char *on, const char *off)
 }
 }
 
-#define USE_GRID_ENGINE(var)                                               \
-    QFETCH(QString, engine);                                               \
-    const EngineProfile var = engineNamed(engine, dir_.path());            \
-    if (!var.skipReason.isEmpty())                                         \
-        QSKIP(qPrintable(var.skipReason));                                 \
-    createGridTables(var)
-
 class TestGrid : public QObject {
     Q_OBJECT
 private slots:
