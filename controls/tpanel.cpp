@@ -1,6 +1,9 @@
 #include "controls/tpanel.h"
 
+#include "controls/control_accessibility.h"
 #include "controls/tfont.h"
+
+#include <QAccessible>
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,15 +12,38 @@ TPanel::TPanel(QWidget *parent) : QWidget(parent), TControl(this)
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    installControlAccessibility();
 }
 
 void TPanel::setColor(TColor color)
 {
     if (color == color_)
         return;
+    const bool wasLit = Lit();
     color_ = color;
     update();
+    if (isLamp() && wasLit != Lit() && QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
+
+void TPanel::setStateWords(const QString &lit, const QString &unlit)
+{
+    litWord_ = lit;
+    unlitWord_ = unlit;
+}
+
+QString TPanel::StateText() const
+{
+    if (!isLamp())
+        return {};
+    return Lit() ? litWord_ : unlitWord_;
+}
+
+void TPanel::Click() { fireFromQt(OnClick, this); }
 
 void TPanel::setCaption(const QString &caption)
 {
@@ -71,5 +97,5 @@ void TPanel::mousePressEvent(QMouseEvent *event) { click_.press(event); }
 void TPanel::mouseReleaseEvent(QMouseEvent *event)
 {
     if (click_.release(this, event))
-        fireFromQt(OnClick, this);
+        Click();
 }

@@ -29,6 +29,16 @@ public:
     TColor FontColor() const;
     void setFontColor(TColor color);
 
+    // A lamp: the words a screen reader reads while it is lime and otherwise.
+    void setStateWords(const QString &lit, const QString &unlit);
+    bool isLamp() const { return !litWord_.isEmpty(); }
+    bool Lit() const { return color_ == clLime; }
+    // The lamp's word for its colour now; empty for a panel that is no lamp.
+    QString StateText() const;
+
+    // Runs OnClick as a click would (the screen reader's press).
+    void Click();
+
     TNotifyEvent OnClick;
 
 protected:
@@ -42,4 +52,6 @@ private:
     bool captionTopLeft_ = false;
     TBevelCut bevel_ = TBevelCut::bvRaised;
     ClickTracker click_;
+    QString litWord_;
+    QString unlitWord_;
 };

@@ -1,6 +1,8 @@
 #include "controls/tstatictext.h"
 
+#include "controls/control_accessibility.h"
 #include "controls/timage.h"
+#include "controls/tpanel.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,7 +11,10 @@ TStaticText::TStaticText(QWidget *parent) : QWidget(parent), TControl(this)
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    installControlAccessibility();
 }
+
+void TStaticText::Click() { fireFromQt(OnClick, this); }
 
 void TStaticText::paintEvent(QPaintEvent *)
 {
@@ -31,5 +36,5 @@ void TStaticText::mousePressEvent(QMouseEvent *event) { click_.press(event); }
 void TStaticText::mouseReleaseEvent(QMouseEvent *event)
 {
     if (click_.release(this, event))
-        fireFromQt(OnClick, this);
+        Click();
 }

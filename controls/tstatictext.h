@@ -6,12 +6,22 @@
 #include "controls/event_guard.h"
 #include "controls/tcontrol.h"
 
+#include <QPointer>
 #include <QWidget>
+
+class TPanel;
 
 class TStaticText : public QWidget, public TControl {
     Q_OBJECT
 public:
     explicit TStaticText(QWidget *parent);
+
+    // The lamp whose state a screen reader reads for the hot spot.
+    void setStateLamp(TPanel *lamp) { stateLamp_ = lamp; }
+    const TPanel *StateLamp() const { return stateLamp_; }
+
+    // Runs OnClick as a click would (the screen reader's press).
+    void Click();
 
     TNotifyEvent OnClick;
 
@@ -22,4 +32,5 @@ protected:
 
 private:
     ClickTracker click_;
+    QPointer<TPanel> stateLamp_;
 };

@@ -19,6 +19,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     createControls();
     createComponents();
     wireHandlers();
+    describeForScreenReaders();
     applyTabOrder();
     // The frame the layout was drawn with (4 px borders, a 23 px caption),
     // for as long as no window manager reports the real one.

@@ -180,6 +180,7 @@ private:
     void createControls();
     void createComponents();
     void wireHandlers();
+    void describeForScreenReaders();
     // A handler of this window as a control's event.
     TNotifyEvent handler(void (TForm1::*method)(QObject *));
 };

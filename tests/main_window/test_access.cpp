@@ -7,12 +7,23 @@
 #include "data_access/ado_table.h"
 #include "data_access/data_source.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QRadioButton>
 
 class TestAccess : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> data_;
+
+    static QAccessibleInterface *reader(QWidget *w)
+    {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        if (!iface)
+            qFatal("no accessible interface for %s", qPrintable(w->objectName()));
+        return iface;
+    }
+    static QString nameOf(QWidget *w) { return reader(w)->text(QAccessible::Name); }
+    static QString valueOf(QWidget *w) { return reader(w)->text(QAccessible::Value); }
 
     static QWidget *tabFrom(QWidget *w, Qt::Key key = Qt::Key_Tab)
     {
@@ -76,6 +87,87 @@ private slots:
         f.DBGrid1->setOptions(f.DBGrid1->Options() | TDBGridOption::dgAlwaysShowSelection);
         QVERIFY(colourAt() != base);
         QVERIFY(w.dialogs.take().isEmpty());
+    }
+
+    // Every control has a name: its caption, its hint, else its objectName.
+    void everyControlHasAName()
+    {
+        WindowDriver w;
+        TForm1 &f = w.form;
+        QStringList unnamed;
+        for (QWidget *c : f.findChildren<QWidget *>())
+            if ((dynamic_cast<TControl *>(c) || qobject_cast<QRadioButton *>(c)) && nameOf(c).isEmpty())
+                unnamed << c->objectName();
+        QCOMPARE(unnamed, QStringList());
+        const QList<std::pair<QWidget *, QString>> names{
+            {f.Button1, "EXECUTE"},
+            {f.RG_Table, "Соединение через"},
+            {f.RG_Table->button(1), "ConnectedString"},
+            {f.CheckBox10, "AutoEdit"},
+            {f.Property_Table, "ADOTable"},
+            {f.Led_Compare, "Строка отличается от ConnectionString компонента"},
+            {f.Ed_CS, "Ed_CS"},
+            {f.Memo_SQL, "Memo_SQL"},
+            {f.DBGrid1, "DBGrid1"},
+            {f.Led_connect, "Led_connect"},
+            {f.ST_Connection, "ADOConnection"},
+        };
+        for (const auto &[control, name] : names)
+            QCOMPARE(nameOf(control), name);
+        QCOMPARE(reader(f.Property_Table)->role(), QAccessible::Pane);
+    }
+
+    // The lamps and hot spots are buttons that say what the lamp shows, and
+    // a press through the interface is a click.
+    void lampsAndHotSpotsReadTheirState()
+    {
+        WindowDriver w;
+        TForm1 &f = w.form;
+        w.tick();
+        for (QWidget *c : {static_cast<QWidget *>(f.Led_connect), static_cast<QWidget *>(f.Led_DS),
+                           static_cast<QWidget *>(f.ST_Connection), static_cast<QWidget *>(f.ST_Command)})
+            QCOMPARE(reader(c)->role(), QAccessible::Button);
+        QCOMPARE(valueOf(f.Led_connect), QString("закрыто"));
+        QVERIFY(reader(f.Led_connect)->state().checkable);
+        QVERIFY(!reader(f.Led_connect)->state().checked);
+        QCOMPARE(valueOf(f.ST_Connection), QString("закрыто"));
+        QCOMPARE(valueOf(f.Led_DS), QString("включено"));
+        QCOMPARE(valueOf(f.ST_Command), QString());
+
+        // Pressing the hot spot selects the connection; pressing its lamp opens it.
+        QAccessibleActionInterface *spot = reader(f.ST_Connection)->actionInterface();
+        QVERIFY(spot && spot->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        spot->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(f.Ed_CS->Text(), f.ADOConnection1->ConnectionString());
+        reader(f.Led_connect)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        w.tick();
+        QVERIFY(f.ADOConnection1->Connected());
+        QCOMPARE(valueOf(f.Led_connect), QString("открыто"));
+        QVERIFY(reader(f.Led_connect)->state().checked);
+        QCOMPARE(valueOf(f.ST_Connection), QString("открыто"));
+        // A lamp without a handler offers no press.
+        QVERIFY(!reader(f.Led_Query_con)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        QVERIFY(w.dialogs.take().isEmpty());
+    }
+
+    // Only the panel on top shows; the ones beneath it say so.
+    void coveredPanelsAreNotShowing()
+    {
+        WindowDriver w;
+        TForm1 &f = w.form;
+        const auto showing = [&] {
+            QStringList names;
+            for (TPanel *p : {f.Property_Connection, f.Property_Command, f.Property_Query, f.Property_Table, f.Property_DS})
+                if (!reader(p)->state().invisible)
+                    names << p->objectName();
+            return names;
+        };
+        QCOMPARE(showing(), QStringList{"Property_Table"});
+        QVERIFY(!reader(f.Led_connect)->state().invisible);
+        w.click("ST_Connection");
+        QCOMPARE(showing(), QStringList{"Property_Connection"});
+        w.click("ST_DS");
+        QCOMPARE(showing(), QStringList{"Property_DS"});
     }
 
     // Under a dark desktop palette every text keeps the contrast the layout
