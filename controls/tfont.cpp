@@ -61,11 +61,12 @@ void setBaseColor(QWidget *widget, TColor color)
 {
     QPalette pal = widget->palette();
     pal.setColor(QPalette::Base, color.toQColor());
-    // A fixed background keeps the text colour it was designed with, black
-    // unless the control has its own, or a dark desktop palette would write
-    // white on it.
+    // A fixed background keeps the text colour it was designed with: its own
+    // or its parent's, black where that is the system's, or a dark desktop
+    // palette would write white on it.
     if (!color.isSystemColor()) {
-        const QColor text = widget->property(kFontColor).isValid() ? fontColor(widget).toQColor() : QColor(Qt::black);
+        const TColor font = fontColor(widget);
+        const QColor text = font.isSystemColor() ? QColor(Qt::black) : font.toQColor();
         for (auto group : {QPalette::Active, QPalette::Inactive})
             pal.setColor(group, QPalette::Text, text);
     }

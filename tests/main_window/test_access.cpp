@@ -203,6 +203,9 @@ private slots:
             QVERIFY2(pal.color(QPalette::ColorRole(text)).lightness() < 130, qPrintable(pal.color(QPalette::ColorRole(text)).name()));
             if (face >= 0)
                 QVERIFY2(pal.color(QPalette::ColorRole(face)).lightness() > 180, qPrintable(pal.color(QPalette::ColorRole(face)).name()));
+            // The table name keeps the panel's crimson.
+            if (control == "Ed_Table")
+                QCOMPARE(pal.color(QPalette::Text), QColor(128, 0, 64));
             // What it shows: the editor's text is drawn in dark ink.
             if (control == "Memo_SQL") {
                 w->setVisible(true);
