@@ -69,9 +69,7 @@ private slots:
         WindowDriver w;
         TForm1 &f = w.form;
         QVERIFY(QTest::qWaitForWindowActive(&f));
-        w.type("Ed_Table", QStringLiteral("Nalog"));
-        w.tick();
-        w.click("Led_Table");
+        w.openTable(QStringLiteral("Nalog"));
         w.click("ST_DS");
         QVERIFY(f.DBGrid1->isVisible());
         const QRect cell = f.DBGrid1->visualRect(f.DBGrid1->model()->index(1, 0));

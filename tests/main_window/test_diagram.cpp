@@ -570,9 +570,7 @@ private slots:
     {
         WindowDriver w;
         TForm1 &f = w.form;
-        w.type("Ed_Table", QStringLiteral("Nalog"));
-        w.tick();
-        w.click("Led_Table");
+        w.openTable(QStringLiteral("Nalog"));
         QVERIFY(f.ADOTable1->Active());
         w.click("ST_Table");
         w.typeIntoMemo(QStringLiteral("x"));

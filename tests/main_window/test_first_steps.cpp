@@ -13,12 +13,17 @@ class TestFirstSteps : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> data_;
 
-    static void replaceMemo(WindowDriver &w, const QString &text)
+    // The query's SQL replaced in the editor, written back, the query opened.
+    static void openOwnQuery(WindowDriver &w, const QString &sql)
     {
+        w.click("ST_Query");
         w.form.Memo_SQL->setFocus();
         w.form.Memo_SQL->selectAll();
         QTest::keyClick(w.form.Memo_SQL, Qt::Key_Delete);
-        w.typeIntoMemo(text);
+        w.typeIntoMemo(sql);
+        w.click("But_Rec");
+        w.tick();
+        w.click("Led_Query");
     }
 
 private slots:
@@ -29,9 +34,7 @@ private slots:
         WindowDriver w;
         TForm1 &f = w.form;
         // 1. A demo table: its name in the ADOTable panel, then its red lamp.
-        w.type("Ed_Table", QStringLiteral("Nalog"));
-        w.tick();
-        w.click("Led_Table");
+        w.openTable(QStringLiteral("Nalog"));
         QVERIFY(f.ADOTable1->Active());
         // 2. The DataSource tile shows it in the grid: the data source starts on the table.
         w.click("ST_DS");
@@ -39,11 +42,7 @@ private slots:
         QCOMPARE(f.DBGrid1->model()->rowCount(), 8);
 
         // 3. Own SQL: the ADOQuery tile, the editor, "Записать запрос", the query's lamp.
-        w.click("ST_Query");
-        replaceMemo(w, QStringLiteral("SELECT Name, Rate FROM Nalog WHERE Valid_From >= '2004-01-01'"));
-        w.click("But_Rec");
-        w.tick();
-        w.click("Led_Query");
+        openOwnQuery(w, QStringLiteral("SELECT Name, Rate FROM Nalog WHERE Valid_From >= '2004-01-01'"));
         QVERIFY(f.ADOQuery1->Active());
         QVERIFY(f.ADOConnection1->Connected()); // the query runs on the shared connection
         // ... and in the grid: DataSet "ADOTable", then "ADOQuery".
@@ -67,11 +66,7 @@ private slots:
         w.tick();
         w.click("Led_connect");
         QVERIFY(f.ADOConnection1->Connected());
-        w.click("ST_Query");
-        replaceMemo(w, QStringLiteral("SELECT current_database() AS db, version() AS server"));
-        w.click("But_Rec");
-        w.tick();
-        w.click("Led_Query");
+        openOwnQuery(w, QStringLiteral("SELECT current_database() AS db, version() AS server"));
         QVERIFY(f.ADOQuery1->Active());
         w.click("ST_DS");
         QCOMPARE(f.DBGrid1->model()->rowCount(), 1);

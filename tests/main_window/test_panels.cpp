@@ -521,9 +521,7 @@ private slots:
     {
         WindowDriver w;
         TForm1 &f = w.form;
-        w.type("Ed_Table", QStringLiteral("Nalog"));
-        w.tick();
-        w.click("Led_Table");
+        w.openTable(QStringLiteral("Nalog"));
         // At start the panel and the bar show the query while the table feeds the grid.
         w.click("ST_DS");
         QCOMPARE(f.RG_DS->ItemIndex(), 0);

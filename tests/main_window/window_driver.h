@@ -101,6 +101,14 @@ public:
     }
     // The status refresh, as the timer would run it.
     void tick() { form.Timer1Timer(form.Timer1); }
+    // Opens a table as a person does: its name in Ed_Table, then the table's
+    // lamp once the refresh has shown it red.
+    void openTable(const QString &name)
+    {
+        type("Ed_Table", name);
+        tick();
+        click("Led_Table");
+    }
 
     AnsweredDialogs dialogs; // outlives the window, which may report while it goes
     TForm1 form;
