@@ -45,22 +45,23 @@ int TADOQuery::ExecSQL()
     return execute(SQLText());
 }
 
-bool TADOQuery::baseTable(const Session &session, const QList<ColumnOrigin> &origins, QString &plain, QString &sql,
+bool TADOQuery::baseTable(const Session &session, const QList<ColumnOrigin> &origins, QString &sql,
                           QString &why) const
 {
-    QString table;
+    const ColumnOrigin *first = nullptr;
     for (const ColumnOrigin &o : origins) {
-        if (o.table.isEmpty() || (!table.isEmpty() && o.table != table)) {
+        if (o.table.isEmpty() || (first && (o.table != first->table || o.schema != first->schema))) {
             why = QStringLiteral("строки этого запроса нельзя изменять: его поля взяты не из одной таблицы");
             return false;
         }
-        table = o.table;
+        first = &o;
     }
-    if (table.isEmpty()) {
+    if (!first) {
         why = QStringLiteral("строки этого запроса нельзя изменять: в нём нет полей таблицы");
         return false;
     }
-    plain = table;
-    sql = session.quoteTableName(table);
+    // Each part is one identifier: a dot or quote inside a name stays in it.
+    sql = (first->schema.isEmpty() ? QString() : session.quoteColumnName(first->schema) + u'.')
+        + session.quoteColumnName(first->table);
     return true;
 }

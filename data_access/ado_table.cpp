@@ -35,13 +35,13 @@ QString TADOTable::sqlName(const Session &session) const
 
 QString TADOTable::openText(const Session &session) const
 {
-    return QStringLiteral("SELECT * FROM ") + sqlName(session);
+    const QString alongside = rowIdAlongside();
+    return QStringLiteral("SELECT *") + (alongside.isEmpty() ? QString() : QStringLiteral(", ") + session.quoteColumnName(alongside))
+        + QStringLiteral(" FROM ") + sqlName(session);
 }
 
-bool TADOTable::baseTable(const Session &session, const QList<ColumnOrigin> &, QString &plain, QString &sql,
-                          QString &) const
+bool TADOTable::baseTable(const Session &session, const QList<ColumnOrigin> &, QString &sql, QString &) const
 {
-    plain = tableName_;
     sql = sqlName(session);
     return true;
 }

@@ -17,8 +17,9 @@ protected:
     QString textPropertyName() const override { return QStringLiteral("TableName"); }
     bool textIsEmpty() const override { return tableName_.isEmpty(); }
     QString openText(const Session &session) const override;
-    bool baseTable(const Session &session, const QList<ColumnOrigin> &origins, QString &plain, QString &sql,
+    bool baseTable(const Session &session, const QList<ColumnOrigin> &origins, QString &sql,
                    QString &why) const override;
+    QString tableReadWhole(const Session &session) const override { return sqlName(session); }
 
 private:
     QString sqlName(const Session &session) const;

@@ -44,6 +44,7 @@ QList<ColumnOrigin> columnOrigins(const QSqlQuery &query, Engine engine)
         ColumnOrigin o;
         if (stmt) {
             auto text = [](const char *p) { return p ? QString::fromUtf8(p) : QString(); };
+            o.schema = text(sqlite3_column_database_name(stmt, i));
             o.table = text(sqlite3_column_table_name(stmt, i));
             o.column = text(sqlite3_column_origin_name(stmt, i));
             o.declType = text(sqlite3_column_decltype(stmt, i));
@@ -72,7 +73,8 @@ void resolvePostgreSqlOrigins(const Session &session, QList<ColumnOrigin> &origi
         q.addBindValue(qlonglong(o.tableOid));
         q.addBindValue(o.tableColumn);
         if (q.exec() && q.next()) {
-            o.table = q.value(0).toString() + u'.' + q.value(1).toString();
+            o.schema = q.value(0).toString();
+            o.table = q.value(1).toString();
             o.column = q.value(2).toString();
         }
         q.finish();

@@ -12,7 +12,8 @@ struct sqlite3_stmt;
 sqlite3_stmt *sqliteStatementOf(const QSqlQuery &query);
 
 struct ColumnOrigin {
-    QString table;    // empty for an expression
+    QString schema;   // the table's schema (SQLite's database), empty when the driver does not tell
+    QString table;    // one identifier, unquoted; empty for an expression
     QString column;
     QString declType; // SQLite's declared type ("DECIMAL(18,2)"), empty elsewhere
     // PostgreSQL names the table by number; resolvePostgreSqlOrigins() turns it into names.

@@ -283,6 +283,12 @@ void TCustomADODataSet::open()
         }
         if (textIsEmpty())
             throw EDatabaseError(QStringLiteral("%1: Missing %2 property").arg(Name(), textPropertyName()));
+        // A table read whole carries its row identity alongside when no key tells its rows apart.
+        if (const QString own = tableReadWhole(*session_); !own.isEmpty()) {
+            identity_ = session_->rowIdentity(own);
+            if (identity_->key.isEmpty())
+                rowIdAlongside_ = identity_->rowId;
+        }
         cursor_ = runner_.run(*session_, openText(*session_), parameters_, {paramCheck_, prepared_, true, enableBCD_},
                               Name());
         if (!cursor_->isSelect())
@@ -335,6 +341,9 @@ void TCustomADODataSet::release()
     if (was && was != link_.connection())
         was->detachDataSet(this);
     session_ = nullptr;
+    identity_.reset();
+    rowIdAlongside_.clear();
+    rowIds_.clear();
     store_.clear();
     origins_.clear();
     scale_.clear();
@@ -392,9 +401,12 @@ void TCustomADODataSet::buildColumns(const QSqlQuery &query)
     const Engine engine = session_->engine();
     origins_ = columnOrigins(query, engine);
     const QSqlRecord rec = query.record();
+    // The row identity read alongside is no field.
+    const int fields = rec.count() - (rowIdAlongside_.isEmpty() ? 0 : 1);
+    origins_.resize(fields);
     QList<ColumnSpec> specs;
-    scale_.assign(std::size_t(rec.count()), -1);
-    for (int i = 0; i < rec.count(); ++i) {
+    scale_.assign(std::size_t(fields), -1);
+    for (int i = 0; i < fields; ++i) {
         const QSqlField f = rec.field(i);
         ColumnSpec s{f.name(), typeOfField(f.metaType().id()), false};
         int scale = -1;
@@ -465,6 +477,8 @@ void TCustomADODataSet::fetchQtRows(qsizetype limit)
         }
         for (int c = 0; c < columns; ++c)
             appendCell(c, cursor_->value(c));
+        if (!rowIdAlongside_.isEmpty())
+            rowIds_.push_back(cursor_->value(columns));
         store_.endRow();
         rowArrived(store_.rowCount() - 1);
     }
@@ -533,6 +547,8 @@ bool TCustomADODataSet::fetchSqliteRows(qsizetype limit)
             }
             }
         }
+        if (!rowIdAlongside_.isEmpty())
+            rowIds_.push_back(qlonglong(sqlite3_column_int64(st, columns)));
         store_.endRow();
         rowArrived(store_.rowCount() - 1);
     }
@@ -779,13 +795,64 @@ RowWriter TCustomADODataSet::writer()
     freeConnectionForWrite();
     if (session_->engine() == Engine::PostgreSQL)
         resolvePostgreSqlOrigins(*session_, origins_);
-    QString plain, sql, why;
-    if (!baseTable(*session_, origins_, plain, sql, why))
+    QString sql, why;
+    if (!baseTable(*session_, origins_, sql, why))
         throw EDatabaseError(QStringLiteral("%1: %2").arg(Name(), why));
+    if (!identity_)
+        identity_ = session_->rowIdentity(sql);
     QStringList columns;
     for (int i = 0; i < store_.columnCount(); ++i)
         columns << (origins_[i].column.isEmpty() ? store_.columnName(i) : origins_[i].column);
-    return RowWriter(writeSession(), plain, sql, columns, Name());
+    return RowWriter(writeSession(), sql, columns, *identity_, Name());
+}
+
+QVariant TCustomADODataSet::rowIdOf(int storeRow) const
+{
+    return storeRow >= 0 && std::size_t(storeRow) < rowIds_.size() ? rowIds_[std::size_t(storeRow)] : QVariant();
+}
+
+QList<QVariant> TCustomADODataSet::valuesToWrite() const
+{
+    QList<QVariant> out = editValues_;
+    if (session_->engine() != Engine::SQLite)
+        return out; // the other engines round to the column's scale themselves
+    for (int i = 0; i < out.size(); ++i) {
+        const int scale = scale_[std::size_t(i)];
+        const QVariant &v = out[i];
+        if (scale < 0 || v.isNull())
+            continue;
+        const bool isDouble = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+        if (!isDouble && v.typeId() != qMetaTypeId<Decimal>())
+            continue;
+        if (const auto d = toDecimal(v, -1))
+            if (const auto r = d->rounded(scale))
+                out[i] = isDouble ? QVariant(r->toDouble()) : QVariant::fromValue(*r);
+    }
+    return out;
+}
+
+QVariant TCustomADODataSet::storedForm(int column, const QVariant &value) const
+{
+    if (value.isNull())
+        return QVariant();
+    switch (store_.columnType(column)) {
+    case ftBCD:
+        if (const auto d = toDecimal(value, scale_[std::size_t(column)]))
+            return QVariant::fromValue(*d);
+        break;
+    case ftFloat:
+        if (value.typeId() == qMetaTypeId<Decimal>())
+            return value.value<Decimal>().toDouble();
+        if (value.typeId() == QMetaType::QString)
+            return value.toDouble();
+        break;
+    case ftInteger: case ftLargeint:
+        if (value.typeId() == QMetaType::QString)
+            return value.toLongLong();
+        break;
+    default: break;
+    }
+    return value;
 }
 
 // A half-read SQLite cursor holds its connection's read snapshot: once
@@ -876,11 +943,17 @@ void TCustomADODataSet::Post()
             if (!sameValue(editValues_[i], originalValues_[i]))
                 changed << i;
         if (!changed.isEmpty()) {
-            if (w.update(changed, editValues_, originalValues_) == 0)
-                refuseLostRow(Name());
             const int storeRow = visible_[std::size_t(current_)];
-            for (int i : changed)
-                store_.setValue(storeRow, i, editValues_[i]);
+            const RowWriter::Written back = w.update(changed, valuesToWrite(), originalValues_, rowIdOf(storeRow));
+            if (back.values.isEmpty()) {
+                for (int i : changed)
+                    store_.setValue(storeRow, i, editValues_[i]);
+            } else {
+                for (int i = 0; i < back.values.size(); ++i)
+                    store_.setValue(storeRow, i, storedForm(i, back.values[i]));
+            }
+            if (back.rowId.isValid() && std::size_t(storeRow) < rowIds_.size())
+                rowIds_[std::size_t(storeRow)] = back.rowId;
         }
         editValues_.clear();
         originalValues_.clear();
@@ -888,11 +961,13 @@ void TCustomADODataSet::Post()
         emit rowChanged(current_);
         return;
     }
-    w.insert(editValues_);
+    const RowWriter::Written back = w.insert(valuesToWrite());
     const int at = insertPosition();
     const int storeRow = store_.appendEmptyRow();
     for (int i = 0; i < editValues_.size(); ++i)
-        store_.setValue(storeRow, i, editValues_[i]);
+        store_.setValue(storeRow, i, back.values.isEmpty() ? editValues_[i] : storedForm(i, back.values[i]));
+    if (!rowIdAlongside_.isEmpty())
+        rowIds_.push_back(back.rowId);
     deleted_.push_back(false);
     visible_.insert(visible_.begin() + at, storeRow);
     editValues_.clear();
@@ -917,8 +992,7 @@ void TCustomADODataSet::Delete()
     QList<QVariant> original;
     for (int i = 0; i < store_.columnCount(); ++i)
         original.append(store_.value(storeRow, i));
-    if (w.remove(original) == 0)
-        refuseLostRow(Name());
+    w.remove(original, rowIdOf(storeRow));
     deleted_[std::size_t(storeRow)] = true;
     const int at = current_;
     visible_.erase(visible_.begin() + at);

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QSqlQuery>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TADOConnection;
@@ -131,12 +132,19 @@ protected:
     // The property that holds the text, for "Missing %s property".
     virtual QString textPropertyName() const = 0;
     virtual bool textIsEmpty() const = 0;
-    // The text that opens the dataset on this session.
+    // The text that opens the dataset on this session; a table read by
+    // name adds rowIdAlongside() as its last column when that is not empty.
     virtual QString openText(const Session &session) const = 0;
-    // The table that edits go to, unquoted and as SQL; empty when the rows
-    // cannot be written, with the reason in `why`.
-    virtual bool baseTable(const Session &session, const QList<ColumnOrigin> &origins, QString &plain,
-                           QString &sql, QString &why) const = 0;
+    // The table that edits go to, as SQL; false when the rows cannot be
+    // written, with the reason in `why`.
+    virtual bool baseTable(const Session &session, const QList<ColumnOrigin> &origins, QString &sql,
+                           QString &why) const = 0;
+    // The table whose rows are read as they are, so that the engine's row
+    // identity can be read alongside them (as SQL; empty for a query).
+    virtual QString tableReadWhole(const Session &) const { return {}; }
+    // The row identity column read after the fields, hidden from them, while
+    // opening and open; empty when none is read.
+    QString rowIdAlongside() const { return rowIdAlongside_; }
     [[noreturn]] void refuseWhileOpen() const;
     // Runs the text as a command (the query's ExecSQL): rows affected.
     int execute(const QString &text);
@@ -210,6 +218,18 @@ private:
     std::vector<std::unique_ptr<TField>> fields_;
     int current_ = -1;
     bool bof_ = true, eof_ = true;
+
+    // What the catalog tells of the base table (looked up once per open),
+    // and the row identity of each stored row when one is read alongside.
+    std::optional<RowIdentity> identity_;
+    QString rowIdAlongside_;
+    std::vector<QVariant> rowIds_;
+    QVariant rowIdOf(int storeRow) const;
+    // Values as they go to the database: decimals rounded to their declared
+    // scale where the engine keeps any digits given (SQLite).
+    QList<QVariant> valuesToWrite() const;
+    // A value read back after a write, in the column's stored form.
+    QVariant storedForm(int column, const QVariant &value) const;
 
     QList<QVariant> editValues_;
     QList<QVariant> originalValues_;

@@ -23,6 +23,11 @@ public:
     // when that would drop non-zero digits or overflow.
     std::optional<Decimal> rescaled(int scale) const;
 
+    // The value at `scale` digits after the point, rounded half away from
+    // zero where digits go (as SQL Server stores into a narrower column);
+    // nullopt on overflow.
+    std::optional<Decimal> rounded(int scale) const;
+
     // Exact text with every digit of the scale kept: "12.30", "-0.05".
     QString toString() const;
     double toDouble() const;

@@ -3,8 +3,8 @@
 #include "data_access/decimal.h"
 #include "data_access/errors.h"
 #include <QSqlError>
-#include <QSqlIndex>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 QVariant bindable(const QVariant &v)
@@ -13,6 +13,11 @@ QVariant bindable(const QVariant &v)
     if (v.typeId() == qMetaTypeId<Decimal>())
         return v.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(v.value<Decimal>().toString());
     return v;
+}
+
+[[noreturn]] void throwDriverError(const QSqlError &error, const QString &componentName)
+{
+    throw EOleException(driverText(error), componentName, error.nativeErrorCode());
 }
 }
 
@@ -23,22 +28,30 @@ void refuseLostRow(const QString &componentName)
         componentName);
 }
 
-RowWriter::RowWriter(Session &session, const QString &plainTable, const QString &sqlTable, QStringList columns,
-                     const QString &componentName)
-    : session_(session), sqlTable_(sqlTable), columns_(std::move(columns)), name_(componentName)
+void refuseAmbiguousRow(const QString &componentName)
 {
-    const QSqlIndex pk = session_.database().primaryIndex(session_.quoteTableName(plainTable));
-    for (int k = 0; k < pk.count(); ++k) {
-        int found = -1;
-        for (int i = 0; i < columns_.size(); ++i)
-            if (columns_[i].compare(pk.fieldName(k), Qt::CaseInsensitive) == 0)
+    throw EOleException(QStringLiteral("Insufficient key column information for updating or refreshing."),
+                        componentName);
+}
+
+RowWriter::RowWriter(Session &session, const QString &sqlTable, QStringList columns, const RowIdentity &identity,
+                     const QString &componentName)
+    : session_(session), sqlTable_(sqlTable), columns_(std::move(columns)), returning_(identity.returning),
+      name_(componentName)
+{
+    for (const QString &k : identity.key) {
+        qsizetype found = -1;
+        for (qsizetype i = 0; i < columns_.size() && found < 0; ++i)
+            if (columns_[i].compare(k, Qt::CaseInsensitive) == 0)
                 found = i;
         if (found < 0) {
-            key_.clear(); // a key column the rows lack: fall back on all values
+            key_.clear(); // a key column the rows lack: the key tells nothing
             break;
         }
-        key_.append(found);
+        key_.append(int(found));
     }
+    if (key_.isEmpty())
+        rowIdColumn_ = identity.rowId;
 }
 
 QString RowWriter::column(int i) const
@@ -48,10 +61,18 @@ QString RowWriter::column(int i) const
     return session_.quoteColumnName(columns_[i]);
 }
 
-QString RowWriter::where(const QList<QVariant> &original, QVariantList &binds, const QList<int> &alsoBy) const
+QString RowWriter::where(const QList<QVariant> &original, const QVariant &rowId, QVariantList &binds,
+                         const QList<int> &alsoBy) const
 {
+    QStringList parts;
     QList<int> by = key_;
     if (by.isEmpty()) {
+        // A row identity may be taken again by a row inserted after this one
+        // was deleted elsewhere: the values must still be the ones read.
+        if (rowId.isValid() && !rowIdColumn_.isEmpty()) {
+            parts << session_.quoteColumnName(rowIdColumn_) + QStringLiteral(" = ?");
+            binds << rowId;
+        }
         for (int i = 0; i < columns_.size(); ++i)
             by.append(i);
     } else {
@@ -59,7 +80,6 @@ QString RowWriter::where(const QList<QVariant> &original, QVariantList &binds, c
             if (!by.contains(i))
                 by.append(i);
     }
-    QStringList parts;
     for (int i : by) {
         if (original[i].isNull()) {
             parts << column(i) + QStringLiteral(" IS NULL");
@@ -71,21 +91,127 @@ QString RowWriter::where(const QList<QVariant> &original, QVariantList &binds, c
     return parts.join(QStringLiteral(" AND "));
 }
 
-int RowWriter::run(const QString &sql, const QVariantList &binds)
+QString RowWriter::returning() const
+{
+    if (!returning_)
+        return {};
+    QStringList names;
+    for (int i = 0; i < columns_.size(); ++i)
+        names << column(i);
+    if (!rowIdColumn_.isEmpty())
+        names << session_.quoteColumnName(rowIdColumn_);
+    return QStringLiteral(" RETURNING ") + names.join(u", ");
+}
+
+int RowWriter::run(const QString &sql, const QVariantList &binds, Written *back)
 {
     QSqlQuery q = session_.newQuery(true, true);
     if (!q.prepare(sql))
-        throw EOleException(driverText(q.lastError()), name_, q.lastError().nativeErrorCode());
+        throwDriverError(q.lastError(), name_);
     for (const QVariant &v : binds)
         q.addBindValue(v);
     if (!q.exec())
-        throw EOleException(driverText(q.lastError()), name_, q.lastError().nativeErrorCode());
-    const int n = q.numRowsAffected();
+        throwDriverError(q.lastError(), name_);
+    if (!back || !returning_) {
+        const int n = q.numRowsAffected();
+        q.finish();
+        return n;
+    }
+    int n = 0;
+    while (q.next()) {
+        ++n;
+        back->values.clear();
+        for (int i = 0; i < columns_.size(); ++i)
+            back->values << q.value(i);
+        back->rowId = rowIdColumn_.isEmpty() ? QVariant() : q.value(int(columns_.size()));
+    }
+    // psqlODBC reports an empty RETURNING set as an invalid cursor state.
+    if (n > 0 && q.lastError().isValid())
+        throwDriverError(q.lastError(), name_);
     q.finish();
     return n;
 }
 
-int RowWriter::update(const QList<int> &changed, const QList<QVariant> &values, const QList<QVariant> &original)
+int RowWriter::runOnOneRow(const QString &sql, const QVariantList &binds, Written *back)
+{
+    QSqlDatabase db = session_.database();
+    // Without a transaction of its own (the driver has none, or one is open
+    // already) the count is still checked, but nothing can be undone.
+    const bool own = db.transaction();
+    int n = 0;
+    try {
+        n = run(sql, binds, back);
+    } catch (...) {
+        if (own)
+            db.rollback();
+        throw;
+    }
+    if (n != 1) {
+        if (own)
+            db.rollback();
+        if (n == 0)
+            refuseLostRow(name_);
+        refuseAmbiguousRow(name_);
+    }
+    if (own && !db.commit()) {
+        const QSqlError error = db.lastError();
+        db.rollback();
+        throwDriverError(error, name_);
+    }
+    return n;
+}
+
+void RowWriter::readBack(const QList<QVariant> &values, const QVariant &rowId, Written &back)
+{
+    if (returning_)
+        return;
+    QStringList names, parts;
+    QVariantList binds;
+    for (int i = 0; i < columns_.size(); ++i)
+        names << column(i);
+    if (!rowIdColumn_.isEmpty())
+        names << session_.quoteColumnName(rowIdColumn_);
+    bool byKey = !key_.isEmpty();
+    for (int i : key_)
+        byKey = byKey && !values[i].isNull();
+    if (byKey) {
+        for (int i : key_) {
+            parts << column(i) + QStringLiteral(" = ?");
+            binds << bindable(values[i]);
+        }
+    } else if (rowId.isValid() && !rowIdColumn_.isEmpty()) {
+        parts << session_.quoteColumnName(rowIdColumn_) + QStringLiteral(" = ?");
+        binds << rowId;
+    } else {
+        // A new row whose key the database made: the one row holding every
+        // value given is it; with another such row nothing is read back.
+        for (int i = 0; i < columns_.size(); ++i) {
+            if (values[i].isNull())
+                continue;
+            parts << column(i) + QStringLiteral(" = ?");
+            binds << bindable(values[i]);
+        }
+        if (parts.isEmpty())
+            return;
+    }
+    QSqlQuery q = session_.newQuery(true, true);
+    if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(names.join(u", "), sqlTable_, parts.join(u" AND "))))
+        return;
+    for (const QVariant &v : binds)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        return;
+    Written row;
+    for (int i = 0; i < columns_.size(); ++i)
+        row.values << q.value(i);
+    row.rowId = rowIdColumn_.isEmpty() ? QVariant() : q.value(int(columns_.size()));
+    if (!q.next())
+        back = row;
+    q.finish();
+}
+
+RowWriter::Written RowWriter::update(const QList<int> &changed, const QList<QVariant> &values,
+                                     const QList<QVariant> &original, const QVariant &rowId)
 {
     QStringList sets;
     QVariantList binds;
@@ -95,19 +221,23 @@ int RowWriter::update(const QList<int> &changed, const QList<QVariant> &values, 
     }
     // The changed columns must still hold what was read: a value another
     // connection wrote meanwhile is refused, not silently overwritten.
-    const QString sql =
-        QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(sqlTable_, sets.join(u", "), where(original, binds, changed));
-    return run(sql, binds);
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                            .arg(sqlTable_, sets.join(u", "), where(original, rowId, binds, changed))
+        + returning();
+    Written back;
+    runOnOneRow(sql, binds, &back);
+    readBack(values, rowId, back);
+    return back;
 }
 
-int RowWriter::remove(const QList<QVariant> &original)
+void RowWriter::remove(const QList<QVariant> &original, const QVariant &rowId)
 {
     QVariantList binds;
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(sqlTable_, where(original, binds));
-    return run(sql, binds);
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(sqlTable_, where(original, rowId, binds));
+    runOnOneRow(sql, binds, nullptr);
 }
 
-void RowWriter::insert(const QList<QVariant> &values)
+RowWriter::Written RowWriter::insert(const QList<QVariant> &values)
 {
     QStringList names, marks;
     QVariantList binds;
@@ -118,8 +248,13 @@ void RowWriter::insert(const QList<QVariant> &values)
         marks << QStringLiteral("?");
         binds << bindable(values[i]);
     }
-    const QString sql = names.isEmpty()
-        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(sqlTable_)
-        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(sqlTable_, names.join(u", "), marks.join(u", "));
-    run(sql, binds);
+    const QString sql = (names.isEmpty()
+                             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(sqlTable_)
+                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(sqlTable_, names.join(u", "), marks.join(u", ")))
+        + returning();
+    Written back;
+    run(sql, binds, &back);
+    readBack(values, QVariant(), back);
+    return back;
 }

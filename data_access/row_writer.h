@@ -1,8 +1,12 @@
 #pragma once
 // Writes one edited, inserted or deleted row back to its base table with
-// bound values: the row is found by its primary key (for an update also by
-// the original values of the changed columns), or by all its original values
-// when the table has none.
+// bound values, changing exactly the one row the user sees. The row is found
+// by the table's primary key (for an update also by the original values of
+// the changed columns), or by the engine's row identity read alongside with
+// all its original values, or by all its original values alone. Every update
+// and delete runs in a transaction that is rolled back and refused unless it
+// changed one row; the written row is read back so that the dataset shows
+// what the database stored.
 #include "data_access/providers/session.h"
 #include <QList>
 #include <QString>
@@ -11,27 +15,49 @@
 
 class RowWriter {
 public:
-    // plainTable: the name for the catalog (primary key lookup); sqlTable: the
-    // name as it goes into the statement; columns: base column names in field order.
-    RowWriter(Session &session, const QString &plainTable, const QString &sqlTable, QStringList columns,
+    // sqlTable: the name as it goes into the statement; columns: base column
+    // names in field order; identity: what the catalog tells of the table.
+    RowWriter(Session &session, const QString &sqlTable, QStringList columns, const RowIdentity &identity,
               const QString &componentName);
 
-    // Both return the number of rows the database changed.
-    int update(const QList<int> &changed, const QList<QVariant> &values, const QList<QVariant> &original);
-    int remove(const QList<QVariant> &original);
-    void insert(const QList<QVariant> &values);
+    // The row as the database holds it after a write, in field order, and
+    // its row identity; values is empty when the row could not be read back.
+    struct Written {
+        QList<QVariant> values;
+        QVariant rowId;
+    };
+
+    // rowId: the row identity read alongside, or an invalid QVariant. Both
+    // throw, changing nothing, unless exactly one row was found.
+    Written update(const QList<int> &changed, const QList<QVariant> &values, const QList<QVariant> &original,
+                   const QVariant &rowId);
+    void remove(const QList<QVariant> &original, const QVariant &rowId);
+    Written insert(const QList<QVariant> &values);
 
 private:
-    QString where(const QList<QVariant> &original, QVariantList &binds, const QList<int> &alsoBy = {}) const;
-    int run(const QString &sql, const QVariantList &binds);
+    QString where(const QList<QVariant> &original, const QVariant &rowId, QVariantList &binds,
+                  const QList<int> &alsoBy = {}) const;
+    QString returning() const;
+    // Runs one statement; the number of rows it changed (given `back` and
+    // RETURNING: the rows it handed back, the last one into `back`).
+    int run(const QString &sql, const QVariantList &binds, Written *back);
+    // Runs an update or delete that must change exactly one row.
+    int runOnOneRow(const QString &sql, const QVariantList &binds, Written *back);
+    // Where the engine hands nothing back: selects the written row by its
+    // key, its row identity, or (a new row) every value given.
+    void readBack(const QList<QVariant> &values, const QVariant &rowId, Written &back);
     QString column(int i) const;
 
     Session &session_;
     QString sqlTable_;
     QStringList columns_;
     QList<int> key_;
+    QString rowIdColumn_;
+    bool returning_ = false;
     QString name_;
 };
 
 // The refusal of an update or delete that found no row.
 [[noreturn]] void refuseLostRow(const QString &componentName);
+// The refusal of an update or delete that would have changed several rows.
+[[noreturn]] void refuseAmbiguousRow(const QString &componentName);

@@ -33,6 +33,17 @@ QString driverLibraryOf(QString driver)
 class OdbcSession : public QtSession {
 public:
     using QtSession::QtSession;
+    // Engines whose driver hands written rows back with RETURNING
+    // (sqliteodbc runs the clause but shows no rows).
+    void setReturning(bool on) { returning_ = on; }
+    RowIdentity rowIdentity(const QString &table) const override
+    {
+        RowIdentity out = odbcRowIdentity(qtDatabase(), table);
+        // Only for what the catalog knows as a table with an identity: a
+        // view may not hand rows back.
+        out.returning = returning_ && (!out.key.isEmpty() || !out.rowId.isEmpty());
+        return out;
+    }
 protected:
     void adjustColumn(ColumnInfo &column, const QSqlField &field) const override
     {
@@ -42,6 +53,9 @@ protected:
             column.tableName.truncate(nul);
         column.isDecimal = field.typeID() == kSqlNumeric || field.typeID() == kSqlDecimal;
     }
+
+private:
+    bool returning_ = false;
 };
 
 QuoteStyle quotingOf(OdbcFamily family, const QSqlDatabase &db)
@@ -99,6 +113,7 @@ std::unique_ptr<Session> openOdbcSession(const OdbcOpen &open)
                        quotingOf(open.family, db), open.streams, open.secret};
     auto session = std::make_unique<OdbcSession>(db, setup);
     db = QSqlDatabase();
+    session->setReturning(open.family == OdbcFamily::PostgreSQL);
     if (readOnly && open.family == OdbcFamily::SQLite)
         session->execOwn(QStringLiteral("PRAGMA query_only=1"));
     return session;

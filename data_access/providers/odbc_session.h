@@ -21,3 +21,6 @@ struct OdbcOpen {
 };
 
 std::unique_ptr<Session> openOdbcSession(const OdbcOpen &open);
+
+// The table's key, or the row identity the driver names (odbc_row_identity.cpp).
+RowIdentity odbcRowIdentity(const QSqlDatabase &db, const QString &table);

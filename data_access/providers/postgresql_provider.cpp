@@ -67,6 +67,33 @@ public:
         return pg && PQstatus(pg) == CONNECTION_BAD;
     }
 
+    // The name goes to to_regclass as a bound text, so the server parses it
+    // as a name and nothing else; the key comes from pg_index by the oid.
+    RowIdentity rowIdentity(const QString &table) const override
+    {
+        QSqlQuery q = newQuery(false, true);
+        q.prepare(QStringLiteral("SELECT c.oid, c.relkind FROM pg_class c WHERE c.oid = to_regclass(?)"));
+        q.addBindValue(table);
+        if (!q.exec() || !q.next())
+            return {};
+        const qlonglong oid = q.value(0).toLongLong();
+        const QString kind = q.value(1).toString();
+        q.finish();
+        RowIdentity out;
+        // A partitioned table's ctid repeats across its partitions.
+        out.rowId = kind == u"r" ? QStringLiteral("ctid") : QString();
+        out.returning = kind == u"r" || kind == u"p";
+        q.prepare(QStringLiteral("SELECT a.attname FROM pg_index i "
+                                 "CROSS JOIN LATERAL unnest(CAST(i.indkey AS int2[])) WITH ORDINALITY AS k(attnum, n) "
+                                 "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
+                                 "WHERE i.indrelid = ? AND i.indisprimary ORDER BY k.n"));
+        q.addBindValue(oid);
+        if (q.exec())
+            while (q.next())
+                out.key << q.value(0).toString();
+        return out;
+    }
+
 protected:
     void adjustColumn(ColumnInfo &column, const QSqlField &field) const override
     {

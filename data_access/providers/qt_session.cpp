@@ -93,6 +93,16 @@ QString quoteQualifiedName(const QString &name, QuoteStyle style)
     return out.join(u'.');
 }
 
+QStringList qualifiedNameParts(const QString &name)
+{
+    QStringList out;
+    for (const QString &part : splitQualified(name)) {
+        const QString inner = unquoted(part);
+        out.append(inner == part ? part.trimmed() : inner);
+    }
+    return out;
+}
+
 EOleException sqlFailure(const QSqlError &error, const QString &source, const QString &secret)
 {
     QString text = error.databaseText().trimmed();

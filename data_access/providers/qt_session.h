@@ -14,6 +14,8 @@ enum class QuoteStyle { Double, Brackets, Backtick };
 // [..] or ".." is taken as one part and quoted again in the engine's style.
 QString quoteQualifiedName(const QString &name, QuoteStyle style);
 QString quoteIdentifier(const QString &part, QuoteStyle style);
+// The parts of a qualified name as identifiers, their quotes undone.
+QStringList qualifiedNameParts(const QString &name);
 
 // A Qt SQL failure as a provider refusal: the database's text (or the
 // driver's), with every occurrence of the secret masked.

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,16 @@ struct ColumnInfo {
     bool isDecimal = false; // exact decimal: the value comes as text under exact decimals
     int precision = -1;
     int scale = -1;
+};
+
+// How the rows of one base table are told apart, as its catalog says.
+struct RowIdentity {
+    QStringList key; // the primary key's columns in key order (or the driver's best row id)
+    // The engine's own identity of a row, read alongside the fields
+    // (SQLite's rowid, PostgreSQL's ctid); empty when the table has none.
+    QString rowId;
+    // Whether INSERT and UPDATE on it can hand the written row back (RETURNING).
+    bool returning = false;
 };
 
 class Session {
@@ -63,6 +74,15 @@ public:
     // (SELECT ... INTO, CATALOG..TABLE), the others run the text unchanged.
     // Run every text through it before QSqlQuery::exec/prepare.
     virtual QString nativeSql(const QString &text) const { return text; }
+
+    // The key and row identity of a table written as in a statement (quoted
+    // or not, qualified or not). The name goes to the catalog as a bound
+    // value, never as SQL; an unknown name or a failed lookup tells nothing.
+    virtual RowIdentity rowIdentity(const QString &table) const
+    {
+        Q_UNUSED(table);
+        return {};
+    }
 
     // The columns of an executed query, with what the Qt driver leaves out
     // filled in (declared dates and decimals on SQLite, cut table names on ODBC).

@@ -1,4 +1,5 @@
 #include "data_access/providers/sqlite_session.h"
+#include <QMap>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlResult>
@@ -64,6 +65,51 @@ QList<ColumnInfo> SqliteSession::columns(const QSqlQuery &query) const
             out[i] = describeDeclaredType(QString::fromUtf8(decl), out[i]);
         if (const char *table = sqlite3_column_table_name(stmt, i); table && out[i].tableName.isEmpty())
             out[i].tableName = QString::fromUtf8(table);
+    }
+    return out;
+}
+
+RowIdentity SqliteSession::rowIdentity(const QString &table) const
+{
+    QStringList parts = qualifiedNameParts(table);
+    const QString name = parts.takeLast();
+    const QString schema = parts.isEmpty() ? QString() : parts.takeLast();
+    // The schema a name resolves to: the one written when it is a database
+    // of this connection (CATALOG.dbo.T names a catalog, dbo.T none), else
+    // the first holding the name in SQLite's own order: temp, main, attached.
+    QSqlQuery q = newQuery(false, true);
+    q.prepare(QStringLiteral("SELECT schema, type, wr FROM pragma_table_list WHERE name = ? COLLATE NOCASE "
+                             "ORDER BY schema = ? COLLATE NOCASE DESC, schema = 'temp' DESC, schema = 'main' DESC"));
+    q.addBindValue(name);
+    q.addBindValue(schema);
+    if (!q.exec() || !q.next())
+        return {};
+    const QString inSchema = q.value(0).toString(), type = q.value(1).toString();
+    const bool withoutRowid = q.value(2).toInt() != 0;
+    q.finish();
+
+    RowIdentity out;
+    out.returning = type == u"table";
+    QStringList names;
+    QMap<int, QString> key;
+    q.prepare(QStringLiteral("SELECT name, pk FROM pragma_table_info(?, ?)"));
+    q.addBindValue(name);
+    q.addBindValue(inSchema);
+    if (!q.exec())
+        return {};
+    while (q.next()) {
+        names << q.value(0).toString();
+        if (q.value(1).toInt() > 0)
+            key.insert(q.value(1).toInt(), q.value(0).toString());
+    }
+    out.key = key.values();
+    if (type == u"table" && !withoutRowid) {
+        // rowid answers to three names; a column of that name hides it.
+        for (const char *alias : {"rowid", "_rowid_", "oid"})
+            if (!names.contains(QLatin1String(alias), Qt::CaseInsensitive)) {
+                out.rowId = QLatin1String(alias);
+                break;
+            }
     }
     return out;
 }

@@ -11,6 +11,9 @@ public:
     // Declared types read from the statement: dates, times, booleans and
     // decimals (DECIMAL/NUMERIC/MONEY, exact when the column keeps text).
     QList<ColumnInfo> columns(const QSqlQuery &query) const override;
+    // From pragma_table_list and pragma_table_info with the name bound:
+    // the primary key, and rowid for a table that has one.
+    RowIdentity rowIdentity(const QString &table) const override;
 };
 
 // Opens a SQLite file with the options every provider uses: a busy timeout,

@@ -425,10 +425,11 @@ void TestGrid::lostConnectionKeepsValues()
     createGridTables(e);
     GridRig rig(e);
     rig.table.Open();
-    rig.typeInto(0, Name, QStringLiteral("kept"));
-    // The server ends the grid's session (the only one that read gr_items last).
+    // The server ends the grid's session (the only one that read gr_items
+    // last: editing then sends nothing that names the table until the post).
     scalar(e, QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity "
                              "WHERE pid <> pg_backend_pid() AND query LIKE '%gr_items%'"));
+    rig.typeInto(0, Name, QStringLiteral("kept"));
     rig.key(Qt::Key_Down);
     QCOMPARE(rig.dialogs.shown.size(), 1);
     QCOMPARE(rig.dialogs.shown.first().type, TMsgDlgType::mtError);

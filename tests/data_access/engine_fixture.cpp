@@ -84,6 +84,15 @@ QList<EngineProfile> engineProfiles(const QString &dir)
     odbcPg.fillBig = pgFill();
     odbcPg.quotedNamesKeepCase = true;
     out << odbcPg;
+
+    // The embedded default (catalogs under XDG_DATA_HOME); not in addEngineRows.
+    EngineProfile embedded;
+    embedded.name = QStringLiteral("embedded");
+    embedded.connectionString = QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
+                                               "Initial Catalog=WORK_SQL;Data Source=(localdb)\\SQLEXPRESS");
+    embedded.fillBig = sqliteFill();
+    embedded.exactDecimals = false;
+    out << embedded;
     return out;
 }
 

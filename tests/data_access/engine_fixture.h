@@ -30,7 +30,8 @@ struct EngineProfile {
     QString userName;
 };
 
-// Every engine of the suite, with a fresh SQLite file per call under `dir`.
+// Every engine of the suite, with a fresh SQLite file per call under `dir`,
+// and the embedded default ("embedded").
 QList<EngineProfile> engineProfiles(const QString &dir);
 
 // Adds one "engine" row per profile to the current data-driven test.

@@ -1,0 +1,329 @@
+// An edit or delete changes exactly the one row the user sees, and the row
+// then shows what the database stored, on every engine: found by the key,
+// by the engine's row identity read alongside, or refused when neither tells
+// the row apart from another; keys and row identities looked up without a
+// table name ever becoming SQL.
+#include "data_access/ado_query.h"
+#include "data_access/ado_table.h"
+#include "data_access/decimal.h"
+#include "data_access/errors.h"
+#include "data_access/providers/session.h"
+#include "engine_fixture.h"
+#include <QSqlError>
+#include <QtTest>
+
+namespace {
+
+const QString LostRow =
+    QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read.");
+const QString Ambiguous = QStringLiteral("Insufficient key column information for updating or refreshing.");
+
+template <class F>
+QString refusal(F &&f)
+{
+    try {
+        f();
+    } catch (const Exception &e) {
+        return e.message();
+    }
+    return QStringLiteral("<nothing thrown>");
+}
+
+bool isPostgres(const EngineProfile &e) { return e.name.contains(u"postgresql"); }
+
+qlonglong count(const EngineProfile &e, const QString &sql)
+{
+    auto session = openSession(e.connectionString, cmUnknown, std::nullopt);
+    QSqlQuery q = session->newQuery(false, true);
+    if (!q.exec(sql) || !q.next())
+        QTest::qFail(qPrintable(sql + QStringLiteral(": ") + q.lastError().text()), __FILE__, __LINE__);
+    const qlonglong n = q.value(0).toLongLong();
+    q = QSqlQuery();
+    session->close();
+    return n;
+}
+
+void runAll(const EngineProfile &e, const QStringList &sql)
+{
+    for (const QString &s : sql)
+        runDirect(e, s);
+}
+
+// The keyless table with two identical rows.
+void makeDuplicates(const EngineProfile &e)
+{
+    runAll(e, {QStringLiteral("DROP TABLE IF EXISTS ri_dups"), QStringLiteral("CREATE TABLE ri_dups (a INTEGER, b VARCHAR(10))"),
+               QStringLiteral("INSERT INTO ri_dups VALUES (1, 'x'), (1, 'x'), (2, 'y')")});
+}
+
+// Whether the engine tells a keyless table's rows apart: SQLite's rowid,
+// PostgreSQL's ctid, sqliteodbc's _ROWID_; psqlODBC names no row identity.
+bool identifiesKeylessRows(const EngineProfile &e) { return e.name != u"odbc-postgresql"; }
+// Whether a new row's identity comes back when the row has a twin:
+// sqliteodbc hands no rows back from RETURNING.
+bool identifiesNewTwins(const EngineProfile &e) { return e.name != u"odbc-sqlite"; }
+
+} // namespace
+
+class TestRowIdentity : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+
+    static void addRows()
+    {
+        addEngineRows();
+        QTest::newRow("embedded") << QStringLiteral("embedded");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        qputenv("XDG_DATA_HOME", (dir_.path() + QStringLiteral("/data")).toUtf8());
+    }
+
+    // A keyless table with two identical rows: an edit changes one of them,
+    // a delete removes one, rows appended are edited again; where the engine
+    // has no row identity, both are refused and nothing changes.
+    void keylessTableWithDuplicates_data() { addRows(); }
+    void keylessTableWithDuplicates()
+    {
+        USE_ENGINE(db);
+        makeDuplicates(db);
+        TADOTable t;
+        t.setName(QStringLiteral("ADOTable1"));
+        t.setConnectionString(db.connectionString);
+        t.setTableName(QStringLiteral("ri_dups"));
+        t.Open();
+        QCOMPARE(t.FieldCount(), 2); // the row identity is no field
+
+        t.Edit();
+        t.FieldByName(QStringLiteral("b")).setAsString(QStringLiteral("z"));
+        if (!identifiesKeylessRows(db)) {
+            QCOMPARE(refusal([&] { t.Post(); }), Ambiguous);
+            QCOMPARE(t.State(), dsEdit);
+            QCOMPARE(t.FieldByName(QStringLiteral("b")).AsString(), QStringLiteral("z"));
+            QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'x'")), 2);
+            t.Cancel();
+            QCOMPARE(refusal([&] { t.Delete(); }), Ambiguous);
+            QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups")), 3);
+            t.setRecNo(3); // a row of its own: found by its values
+            t.Delete();
+            QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups")), 2);
+            return;
+        }
+        t.Post();
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'z'")), 1);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'x'")), 1);
+        // Again on the same row: PostgreSQL moved it, its new ctid came back.
+        t.Edit();
+        t.FieldByName(QStringLiteral("b")).setAsString(QStringLiteral("w"));
+        t.Post();
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b IN ('z', 'w')")), 1);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'w'")), 1);
+
+        // A row appended as a copy of another, then edited and deleted.
+        t.Append();
+        t.FieldByName(QStringLiteral("a")).setValue(1);
+        t.FieldByName(QStringLiteral("b")).setAsString(QStringLiteral("x"));
+        t.Post();
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'x'")), 2);
+        t.Edit();
+        t.FieldByName(QStringLiteral("b")).setAsString(QStringLiteral("v"));
+        if (!identifiesNewTwins(db)) {
+            QCOMPARE(refusal([&] { t.Post(); }), Ambiguous);
+            QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'x'")), 2);
+            return;
+        }
+        t.Post();
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'x'")), 1);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'v'")), 1);
+        t.Delete();
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups")), 3);
+
+        t.setRecNo(2); // the other 'x'
+        QCOMPARE(t.FieldByName(QStringLiteral("b")).AsString(), QStringLiteral("x"));
+        t.Delete();
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups")), 2);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'x'")), 0);
+
+        // The row went away behind the dataset's back and a copy took its place.
+        t.First();
+        runDirect(db, QStringLiteral("DELETE FROM ri_dups WHERE b = 'w'"));
+        runDirect(db, QStringLiteral("INSERT INTO ri_dups VALUES (1, 'u')"));
+        t.Edit();
+        t.FieldByName(QStringLiteral("b")).setAsString(QStringLiteral("t"));
+        QCOMPARE(refusal([&] { t.Post(); }), LostRow);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 't'")), 0);
+    }
+
+    // A query without the table's key: a write that would find several rows
+    // is rolled back and refused; one that finds a single row goes through.
+    void queryWithoutTheKey_data() { addRows(); }
+    void queryWithoutTheKey()
+    {
+        USE_ENGINE(db);
+        makeDuplicates(db);
+        runDirect(db, QStringLiteral("UPDATE da_items SET qty = 10 WHERE id = 3")); // as row 1
+        TADOQuery q;
+        q.setName(QStringLiteral("ADOQuery1"));
+        q.setConnectionString(db.connectionString);
+        q.setSQLText(QStringLiteral("SELECT qty FROM da_items ORDER BY id"));
+        q.Open();
+        q.Edit();
+        q.Fields(0).setValue(11);
+        QCOMPARE(refusal([&] { q.Post(); }), Ambiguous);
+        QCOMPARE(q.State(), dsEdit);
+        QCOMPARE(q.Fields(0).Value().toInt(), 11);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM da_items WHERE qty = 10")), 2);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM da_items WHERE qty = 11")), 0);
+        q.Cancel();
+        QCOMPARE(refusal([&] { q.Delete(); }), Ambiguous);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM da_items")), 5);
+
+        q.Next(); // 20: one row
+        q.Edit();
+        q.Fields(0).setValue(21);
+        q.Post();
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM da_items WHERE qty = 21")), 1);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM da_items WHERE qty = 20")), 0);
+
+        q.setSQLText(QStringLiteral("SELECT b FROM ri_dups"));
+        q.Open();
+        q.Edit();
+        q.Fields(0).setAsString(QStringLiteral("z"));
+        QCOMPARE(refusal([&] { q.Post(); }), Ambiguous);
+        q.Cancel();
+        QCOMPARE(refusal([&] { q.Delete(); }), Ambiguous);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'x'")), 2);
+    }
+
+    // After a post the row shows what the database holds: decimals at the
+    // column's scale (rounded half away from zero), keys the database made.
+    void writtenRowReadBack_data() { addRows(); }
+    void writtenRowReadBack()
+    {
+        USE_ENGINE(db);
+        runAll(db, {QStringLiteral("DROP TABLE IF EXISTS ri_dec"),
+                    QStringLiteral("CREATE TABLE ri_dec (id INTEGER PRIMARY KEY, amount DECIMAL(12,2))"),
+                    QStringLiteral("INSERT INTO ri_dec VALUES (1, 1.00)")});
+        TADOTable t;
+        t.setName(QStringLiteral("ADOTable1"));
+        t.setConnectionString(db.connectionString);
+        t.setTableName(QStringLiteral("ri_dec"));
+        if (db.decimalsReported) {
+            t.Open();
+            struct Case {
+                const char *given, *stored;
+            };
+            for (const Case c : {Case{"1.239", "1.24"}, Case{"-1.235", "-1.24"}, Case{"2.004", "2.00"}}) {
+                t.Edit();
+                t.FieldByName(QStringLiteral("amount")).setAsString(QString::fromLatin1(c.given));
+                t.Post();
+                QCOMPARE(t.FieldByName(QStringLiteral("amount")).AsString(), QString::fromLatin1(c.stored));
+                QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dec WHERE amount = %1").arg(QLatin1String(c.stored))), 1);
+            }
+            t.Append();
+            t.FieldByName(QStringLiteral("id")).setValue(2);
+            t.FieldByName(QStringLiteral("amount")).setAsString(QStringLiteral("2.005"));
+            t.Post();
+            QCOMPARE(t.FieldByName(QStringLiteral("amount")).AsString(), QStringLiteral("2.01"));
+            QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dec WHERE amount = 2.01")), 1);
+            t.Close();
+        }
+
+        // Keys the database makes, in each form the engine has.
+        const QStringList generated = isPostgres(db)
+            ? QStringList{QStringLiteral("id SERIAL PRIMARY KEY"), QStringLiteral("id INTEGER GENERATED ALWAYS AS IDENTITY PRIMARY KEY")}
+            : QStringList{QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT"), QStringLiteral("id INTEGER PRIMARY KEY")};
+        for (const QString &key : generated) {
+            runAll(db, {QStringLiteral("DROP TABLE IF EXISTS ri_gen"),
+                        QStringLiteral("CREATE TABLE ri_gen (%1, name VARCHAR(20))").arg(key),
+                        QStringLiteral("INSERT INTO ri_gen (name) VALUES ('first')")});
+            t.setTableName(QStringLiteral("ri_gen"));
+            t.Open();
+            t.Append();
+            t.FieldByName(QStringLiteral("name")).setAsString(QStringLiteral("second"));
+            t.Post();
+            const QVariant id = t.FieldByName(QStringLiteral("id")).Value();
+            QVERIFY2(!id.isNull(), qPrintable(key));
+            QCOMPARE(id.toLongLong(), count(db, QStringLiteral("SELECT id FROM ri_gen WHERE name = 'second'")));
+            t.Edit();
+            t.FieldByName(QStringLiteral("name")).setAsString(QStringLiteral("renamed"));
+            t.Post();
+            QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_gen WHERE name = 'renamed' AND id = %1").arg(id.toLongLong())), 1);
+            t.Delete();
+            QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_gen")), 1);
+            t.Close();
+        }
+    }
+
+    // Table names that are SQL, quotes, comments, dots and other letters:
+    // opened as a table and through a query, edited, cancelled, posted and
+    // deleted from; the sentinel table survives and only the row shown changes.
+    void hostileTableNames_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("name");
+        const QStringList names{
+            QStringLiteral("pay')); DROP TABLE ri_victim; --"),
+            QStringLiteral("a\"b'); DROP TABLE ri_victim; --"),
+            QStringLiteral("x]; DROP TABLE ri_victim; --"),
+            QStringLiteral("t /* c */ ; DELETE FROM ri_victim"),
+            QStringLiteral("dot.ted"),
+            QStringLiteral("Таблица ✓ 表"),
+        };
+        for (const char *engine : {"sqlite", "postgresql", "odbc-sqlite", "odbc-postgresql", "embedded"})
+            for (int i = 0; i < names.size(); ++i)
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(engine)).arg(i)))
+                    << QString::fromLatin1(engine) << names[i];
+    }
+    void hostileTableNames()
+    {
+        QFETCH(QString, name);
+        USE_ENGINE(db);
+        auto session = openSession(db.connectionString, cmUnknown, std::nullopt);
+        // Quoted as one identifier, so that a dot is part of the name.
+        const QString quoted = session->quoteColumnName(name);
+        session->close();
+        if (db.name == u"embedded" && name.contains(u']'))
+            QSKIP("the embedded engine cannot quote a name holding ] yet");
+        runAll(db, {QStringLiteral("DROP TABLE IF EXISTS ri_victim"), QStringLiteral("CREATE TABLE ri_victim (v INTEGER)"),
+                    QStringLiteral("DROP TABLE IF EXISTS ") + quoted,
+                    QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, v VARCHAR(10))").arg(quoted),
+                    QStringLiteral("INSERT INTO %1 VALUES (1, 'a'), (2, 'b')").arg(quoted)});
+        TADOTable t;
+        t.setName(QStringLiteral("ADOTable1"));
+        t.setConnectionString(db.connectionString);
+        t.setTableName(name.contains(u'.') ? quoted : name);
+        TADOQuery q;
+        q.setName(QStringLiteral("ADOQuery1"));
+        q.setConnectionString(db.connectionString);
+        q.setSQLText(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(quoted));
+        int next = 0;
+        for (TCustomADODataSet *d : {static_cast<TCustomADODataSet *>(&t), static_cast<TCustomADODataSet *>(&q)}) {
+            d->Open();
+            d->First();
+            d->Edit();
+            d->Fields(1).setAsString(QStringLiteral("c"));
+            d->Cancel();
+            d->Edit();
+            const QString value = QStringLiteral("e%1").arg(++next);
+            d->Fields(1).setAsString(value);
+            d->Post();
+            QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE v = '%2'").arg(quoted, value)), 1);
+            QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE v = 'b'").arg(quoted)), 1);
+            d->Close();
+        }
+        t.Open();
+        t.Last();
+        t.Delete();
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted)), 1);
+        t.Close();
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_victim")), 0); // still there
+        runDirect(db, QStringLiteral("DROP TABLE ") + quoted);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRowIdentity)
+#include "test_row_identity.moc"
