@@ -161,7 +161,7 @@ int RowWriter::runOnOneRow(const QString &sql, const QVariantList &binds, Writte
     return n;
 }
 
-void RowWriter::readBack(const QList<QVariant> &values, const QVariant &rowId, Written &back)
+void RowWriter::readBack(const QList<QVariant> &values, const QVariant &rowId, bool inserting, Written &back)
 {
     if (returning_)
         return;
@@ -182,7 +182,10 @@ void RowWriter::readBack(const QList<QVariant> &values, const QVariant &rowId, W
     } else if (rowId.isValid() && !rowIdColumn_.isEmpty()) {
         parts << session_.quoteColumnName(rowIdColumn_) + QStringLiteral(" = ?");
         binds << rowId;
-    } else {
+    } else if (const auto inserted = inserting ? session_.lastInsertedRow() : std::nullopt) {
+        parts << session_.quoteColumnName(inserted->column) + QStringLiteral(" = ?");
+        binds << inserted->value;
+    } else if (inserting) {
         // A new row whose key the database made: the one row holding every
         // value given is it; with another such row nothing is read back.
         for (int i = 0; i < columns_.size(); ++i) {
@@ -193,6 +196,8 @@ void RowWriter::readBack(const QList<QVariant> &values, const QVariant &rowId, W
         }
         if (parts.isEmpty())
             return;
+    } else {
+        return;
     }
     QSqlQuery q = session_.newQuery(true, true);
     if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(names.join(u", "), sqlTable_, parts.join(u" AND "))))
@@ -226,7 +231,7 @@ RowWriter::Written RowWriter::update(const QList<int> &changed, const QList<QVar
         + returning();
     Written back;
     runOnOneRow(sql, binds, &back);
-    readBack(values, rowId, back);
+    readBack(values, rowId, false, back);
     return back;
 }
 
@@ -255,6 +260,6 @@ RowWriter::Written RowWriter::insert(const QList<QVariant> &values)
         + returning();
     Written back;
     run(sql, binds, &back);
-    readBack(values, QVariant(), back);
+    readBack(values, QVariant(), true, back);
     return back;
 }

@@ -44,8 +44,9 @@ private:
     // Runs an update or delete that must change exactly one row.
     int runOnOneRow(const QString &sql, const QVariantList &binds, Written *back);
     // Where the engine hands nothing back: selects the written row by its
-    // key, its row identity, or (a new row) every value given.
-    void readBack(const QList<QVariant> &values, const QVariant &rowId, Written &back);
+    // key or row identity, a new row by the identity the session tells or
+    // by every value given (when no other row holds them all).
+    void readBack(const QList<QVariant> &values, const QVariant &rowId, bool inserting, Written &back);
     QString column(int i) const;
 
     Session &session_;

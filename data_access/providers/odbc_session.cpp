@@ -33,15 +33,24 @@ QString driverLibraryOf(QString driver)
 class OdbcSession : public QtSession {
 public:
     using QtSession::QtSession;
-    // Engines whose driver hands written rows back with RETURNING
-    // (sqliteodbc runs the clause but shows no rows).
-    void setReturning(bool on) { returning_ = on; }
+    void setFamily(OdbcFamily family) { family_ = family; }
+    // sqliteodbc runs RETURNING but shows no rows: the new row's rowid is
+    // asked for instead.
+    std::optional<InsertedRow> lastInsertedRow() const override
+    {
+        if (family_ != OdbcFamily::SQLite)
+            return std::nullopt;
+        QSqlQuery q(qtDatabase());
+        if (!q.exec(QStringLiteral("SELECT last_insert_rowid()")) || !q.next())
+            return std::nullopt;
+        return InsertedRow{QStringLiteral("_ROWID_"), q.value(0)};
+    }
     RowIdentity rowIdentity(const QString &table) const override
     {
         RowIdentity out = odbcRowIdentity(qtDatabase(), table);
         // Only for what the catalog knows as a table with an identity: a
         // view may not hand rows back.
-        out.returning = returning_ && (!out.key.isEmpty() || !out.rowId.isEmpty());
+        out.returning = family_ == OdbcFamily::PostgreSQL && (!out.key.isEmpty() || !out.rowId.isEmpty());
         return out;
     }
 protected:
@@ -55,7 +64,7 @@ protected:
     }
 
 private:
-    bool returning_ = false;
+    OdbcFamily family_ = OdbcFamily::Other;
 };
 
 QuoteStyle quotingOf(OdbcFamily family, const QSqlDatabase &db)
@@ -113,7 +122,7 @@ std::unique_ptr<Session> openOdbcSession(const OdbcOpen &open)
                        quotingOf(open.family, db), open.streams, open.secret};
     auto session = std::make_unique<OdbcSession>(db, setup);
     db = QSqlDatabase();
-    session->setReturning(open.family == OdbcFamily::PostgreSQL);
+    session->setFamily(open.family);
     if (readOnly && open.family == OdbcFamily::SQLite)
         session->execOwn(QStringLiteral("PRAGMA query_only=1"));
     return session;

@@ -84,6 +84,14 @@ public:
         return {};
     }
 
+    // Where the engine tells a new row's identity only afterwards: the
+    // column to find the row this session inserted last by, and its value.
+    struct InsertedRow {
+        QString column;
+        QVariant value;
+    };
+    virtual std::optional<InsertedRow> lastInsertedRow() const { return std::nullopt; }
+
     // The columns of an executed query, with what the Qt driver leaves out
     // filled in (declared dates and decimals on SQLite, cut table names on ODBC).
     virtual QList<ColumnInfo> columns(const QSqlQuery &query) const

@@ -59,11 +59,16 @@ void makeDuplicates(const EngineProfile &e)
 // Whether the engine tells a keyless table's rows apart: SQLite's rowid,
 // PostgreSQL's ctid, sqliteodbc's _ROWID_; psqlODBC names no row identity.
 bool identifiesKeylessRows(const EngineProfile &e) { return e.name != u"odbc-postgresql"; }
-// Whether a new row's identity comes back when the row has a twin:
-// sqliteodbc hands no rows back from RETURNING.
-bool identifiesNewTwins(const EngineProfile &e) { return e.name != u"odbc-sqlite"; }
 
 } // namespace
+
+// The row's engine as `var`, without the suite's shared tables: this test
+// runs beside the others on the same server and keeps to ri_* tables.
+#define USE_OWN_ENGINE(var)                                                \
+    QFETCH(QString, engine);                                               \
+    const EngineProfile var = engineNamed(engine, dir_.path());            \
+    if (!var.skipReason.isEmpty())                                         \
+        QSKIP(qPrintable(var.skipReason))
 
 class TestRowIdentity : public QObject {
     Q_OBJECT
@@ -88,7 +93,7 @@ private slots:
     void keylessTableWithDuplicates_data() { addRows(); }
     void keylessTableWithDuplicates()
     {
-        USE_ENGINE(db);
+        USE_OWN_ENGINE(db);
         makeDuplicates(db);
         TADOTable t;
         t.setName(QStringLiteral("ADOTable1"));
@@ -130,11 +135,6 @@ private slots:
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'x'")), 2);
         t.Edit();
         t.FieldByName(QStringLiteral("b")).setAsString(QStringLiteral("v"));
-        if (!identifiesNewTwins(db)) {
-            QCOMPARE(refusal([&] { t.Post(); }), Ambiguous);
-            QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'x'")), 2);
-            return;
-        }
         t.Post();
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'x'")), 1);
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'v'")), 1);
@@ -157,36 +157,93 @@ private slots:
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 't'")), 0);
     }
 
+    // A view has no row identity: PostgreSQL writes through a simple view
+    // where the values find one row; SQLite refuses to write a view. A
+    // table WITHOUT ROWID is found by its key.
+    void viewsAndTablesWithoutRowid_data() { addRows(); }
+    void viewsAndTablesWithoutRowid()
+    {
+        USE_OWN_ENGINE(db);
+        makeDuplicates(db);
+        runAll(db, {QStringLiteral("DROP VIEW IF EXISTS ri_view"), QStringLiteral("CREATE VIEW ri_view AS SELECT a, b FROM ri_dups")});
+        TADOTable t;
+        t.setName(QStringLiteral("ADOTable1"));
+        t.setConnectionString(db.connectionString);
+        t.setTableName(QStringLiteral("ri_view"));
+        t.Open();
+        QCOMPARE(t.FieldCount(), 2);
+        t.setRecNo(3); // (2, 'y')
+        t.Edit();
+        t.FieldByName(QStringLiteral("b")).setAsString(QStringLiteral("q"));
+        if (isPostgres(db)) {
+            t.Post();
+            QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'q'")), 1);
+            t.First();
+            t.Edit();
+            t.FieldByName(QStringLiteral("b")).setAsString(QStringLiteral("q"));
+            QCOMPARE(refusal([&] { t.Post(); }), Ambiguous);
+        } else {
+            const QString refused = refusal([&] { t.Post(); });
+            QVERIFY2(refused.contains(QStringLiteral("view")), qPrintable(refused));
+        }
+        QCOMPARE(t.State(), dsEdit);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'x'")), 2);
+        t.Close();
+        runDirect(db, QStringLiteral("DROP VIEW ri_view"));
+        if (isPostgres(db))
+            return;
+
+        runAll(db, {QStringLiteral("DROP TABLE IF EXISTS ri_wr"),
+                    QStringLiteral("CREATE TABLE ri_wr (k VARCHAR(10) PRIMARY KEY, v INTEGER) WITHOUT ROWID"),
+                    QStringLiteral("INSERT INTO ri_wr VALUES ('a', 1), ('b', 1)")});
+        t.setTableName(QStringLiteral("ri_wr"));
+        t.Open();
+        t.Edit();
+        t.FieldByName(QStringLiteral("v")).setValue(2);
+        t.Post();
+        t.Append();
+        t.FieldByName(QStringLiteral("k")).setAsString(QStringLiteral("c"));
+        t.FieldByName(QStringLiteral("v")).setValue(1);
+        t.Post();
+        t.First();
+        t.Next();
+        t.Delete(); // 'b'
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_wr WHERE (k = 'a' AND v = 2) OR (k = 'c' AND v = 1)")), 2);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_wr")), 2);
+    }
+
     // A query without the table's key: a write that would find several rows
     // is rolled back and refused; one that finds a single row goes through.
     void queryWithoutTheKey_data() { addRows(); }
     void queryWithoutTheKey()
     {
-        USE_ENGINE(db);
+        USE_OWN_ENGINE(db);
         makeDuplicates(db);
-        runDirect(db, QStringLiteral("UPDATE da_items SET qty = 10 WHERE id = 3")); // as row 1
+        runAll(db, {QStringLiteral("DROP TABLE IF EXISTS ri_items"),
+                    QStringLiteral("CREATE TABLE ri_items (id INTEGER PRIMARY KEY, qty INTEGER)"),
+                    QStringLiteral("INSERT INTO ri_items VALUES (1, 10), (2, 20), (3, 10), (4, NULL), (5, 50)")});
         TADOQuery q;
         q.setName(QStringLiteral("ADOQuery1"));
         q.setConnectionString(db.connectionString);
-        q.setSQLText(QStringLiteral("SELECT qty FROM da_items ORDER BY id"));
+        q.setSQLText(QStringLiteral("SELECT qty FROM ri_items ORDER BY id"));
         q.Open();
         q.Edit();
         q.Fields(0).setValue(11);
         QCOMPARE(refusal([&] { q.Post(); }), Ambiguous);
         QCOMPARE(q.State(), dsEdit);
         QCOMPARE(q.Fields(0).Value().toInt(), 11);
-        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM da_items WHERE qty = 10")), 2);
-        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM da_items WHERE qty = 11")), 0);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_items WHERE qty = 10")), 2);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_items WHERE qty = 11")), 0);
         q.Cancel();
         QCOMPARE(refusal([&] { q.Delete(); }), Ambiguous);
-        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM da_items")), 5);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_items")), 5);
 
         q.Next(); // 20: one row
         q.Edit();
         q.Fields(0).setValue(21);
         q.Post();
-        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM da_items WHERE qty = 21")), 1);
-        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM da_items WHERE qty = 20")), 0);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_items WHERE qty = 21")), 1);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_items WHERE qty = 20")), 0);
 
         q.setSQLText(QStringLiteral("SELECT b FROM ri_dups"));
         q.Open();
@@ -203,7 +260,7 @@ private slots:
     void writtenRowReadBack_data() { addRows(); }
     void writtenRowReadBack()
     {
-        USE_ENGINE(db);
+        USE_OWN_ENGINE(db);
         runAll(db, {QStringLiteral("DROP TABLE IF EXISTS ri_dec"),
                     QStringLiteral("CREATE TABLE ri_dec (id INTEGER PRIMARY KEY, amount DECIMAL(12,2))"),
                     QStringLiteral("INSERT INTO ri_dec VALUES (1, 1.00)")});
@@ -281,7 +338,7 @@ private slots:
     void hostileTableNames()
     {
         QFETCH(QString, name);
-        USE_ENGINE(db);
+        USE_OWN_ENGINE(db);
         auto session = openSession(db.connectionString, cmUnknown, std::nullopt);
         // Quoted as one identifier, so that a dot is part of the name.
         const QString quoted = session->quoteColumnName(name);

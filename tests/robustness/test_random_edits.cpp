@@ -1,6 +1,8 @@
 // Nothing lost: random edits, inserts and deletes through a table dataset,
 // with constraint violations and rows changed by a second connection mixed
-// in, checked step by step against a model of what the table must hold.
+// in, checked step by step against a model of what the table must hold;
+// and the same for rows only the engine tells apart (twins in a keyless
+// table, keys the database makes).
 // The seed is fixed and printed; VETTREL_RANDOM_SEED tries another.
 #include "data_access/ado_table.h"
 #include "data_access/errors.h"
@@ -8,7 +10,9 @@
 #include "tests/data_access/engine_fixture.h"
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
+#include <functional>
 #include <map>
 #include <array>
 #include <random>
@@ -17,6 +21,7 @@ namespace {
 
 const QString Table = QStringLiteral("rb_rows");
 constexpr int Steps = 2000;
+constexpr int TwinSteps = 400;
 enum Column { Id, Name, Qty, Note, ColumnCount };
 const char *const columnNames[] = {"id", "name", "qty", "note"};
 
@@ -416,6 +421,195 @@ private:
     bool failed_ = false;
 };
 
+// Rows that only their engine can tell apart: a keyless table whose rows
+// come in identical pairs (values from a small set), or a table whose key
+// the database makes. Each edit, insert and delete must change exactly the
+// row picked, or, where nothing tells twins apart, be refused and change
+// nothing; a new row shows the key it was given.
+class TwinRun {
+public:
+    enum Kind { Keyless, Generated };
+
+    TwinRun(const EngineProfile &engine, Kind kind, quint32 seed) : kind_(kind), random_(seed)
+    {
+        other_ = openSession(engine.connectionString, cmUnknown, std::nullopt);
+        const bool pg = engine.name.contains(u"postgresql");
+        exec(QStringLiteral("DROP TABLE IF EXISTS rb_twins"));
+        exec(kind == Keyless ? QStringLiteral("CREATE TABLE rb_twins (a INTEGER, b VARCHAR(10))")
+                             : QStringLiteral("CREATE TABLE rb_twins (id %1, a INTEGER, b VARCHAR(10))")
+                                   .arg(pg ? u"SERIAL PRIMARY KEY" : u"INTEGER PRIMARY KEY AUTOINCREMENT"));
+        for (int i = 0; i < 8; ++i)
+            exec(QStringLiteral("INSERT INTO rb_twins (a, b) VALUES (%1, '%2')").arg(i % 2).arg(i % 4 < 2 ? 'x' : 'y'));
+        identifies_ = kind == Generated || engine.name != u"odbc-postgresql"; // psqlODBC names no row identity
+        table_.setName(QStringLiteral("ADOTable1"));
+        table_.setConnectionString(engine.connectionString);
+        table_.setTableName(QStringLiteral("rb_twins"));
+        table_.Open();
+        model_ = databaseRows();
+    }
+    ~TwinRun()
+    {
+        table_.Close();
+        other_->close();
+    }
+
+    bool step(int n)
+    {
+        step_ = n;
+        const int dice = pick(100);
+        if (dice < 45 && table_.fetchedRowCount() > 0)
+            edit();
+        else if (dice < 70 || table_.fetchedRowCount() < 3)
+            insert();
+        else if (dice < 95)
+            remove();
+        else
+            reopen();
+        return !failed_ && same(model_, databaseRows(), "the database") && same(model_, dataSetRows(), "the dataset");
+    }
+    int refusals() const { return refusals_; }
+
+private:
+    int pick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random_)); }
+    int first() const { return kind_ == Generated ? 1 : 0; } // the column of a
+    QVariant a() { return qlonglong(pick(2)); }
+    QVariant b() { return pick(2) ? QStringLiteral("x") : QStringLiteral("y"); }
+    static QString text(const QVariant &v) { return v.isNull() ? QStringLiteral("NULL") : v.toString(); }
+
+    bool fail(const QString &what)
+    {
+        if (!failed_)
+            QTest::qFail(qPrintable(QStringLiteral("step %1: %2").arg(step_).arg(what)), __FILE__, __LINE__);
+        failed_ = true;
+        return false;
+    }
+    void exec(const QString &sql)
+    {
+        QSqlQuery q = other_->newQuery(true, true);
+        if (!q.exec(sql))
+            throw EOleException(sql + QStringLiteral(": ") + q.lastError().text());
+    }
+    // Rows as "id|a|b" (or "a|b"), sorted: twins stay twins.
+    QStringList databaseRows()
+    {
+        QSqlQuery q = other_->newQuery(true, true);
+        if (!q.exec(kind_ == Generated ? QStringLiteral("SELECT id, a, b FROM rb_twins") : QStringLiteral("SELECT a, b FROM rb_twins")))
+            fail(q.lastError().text());
+        QStringList out;
+        while (q.next()) {
+            QStringList cells;
+            for (int c = 0; c < q.record().count(); ++c)
+                cells << text(q.value(c));
+            out << cells.join(u'|');
+        }
+        out.sort();
+        return out;
+    }
+    QString dataSetRow(int r) const
+    {
+        QStringList cells;
+        for (int c = 0; c < table_.FieldCount(); ++c)
+            cells << text(table_.rowValue(r, c));
+        return cells.join(u'|');
+    }
+    QStringList dataSetRows()
+    {
+        if (table_.State() != dsBrowse)
+            fail(QStringLiteral("the dataset is left in state %1").arg(table_.State()));
+        QStringList out;
+        for (int r = 0; r < table_.fetchedRowCount(); ++r)
+            out << dataSetRow(r);
+        out.sort();
+        return out;
+    }
+    bool same(const QStringList &expected, const QStringList &actual, const char *where)
+    {
+        if (expected == actual)
+            return true;
+        return fail(QStringLiteral("%1 holds\n  %2\nexpected\n  %3").arg(where, actual.join(u' '), expected.join(u' ')));
+    }
+    // Whether the row can be told from every other row.
+    bool identified(const QString &row) const { return identifies_ || model_.count(row) == 1; }
+    bool refused(const std::function<void()> &write, bool expected, const char *what)
+    {
+        try {
+            write();
+        } catch (const EOleException &e) {
+            ++refusals_;
+            if (!expected)
+                fail(QStringLiteral("%1 refused: %2").arg(what, e.message()));
+            else if (e.message() != QStringLiteral("Insufficient key column information for updating or refreshing."))
+                fail(QStringLiteral("%1 refused with: %2").arg(what, e.message()));
+            return true;
+        }
+        if (expected)
+            fail(QStringLiteral("%1 of a row with a twin went through").arg(what));
+        return false;
+    }
+
+    void edit()
+    {
+        const int r = pick(table_.fetchedRowCount());
+        table_.setRecNo(r + 1);
+        const QString before = dataSetRow(r);
+        table_.Edit();
+        table_.Fields(first()).setValue(a());
+        table_.Fields(first() + 1).setValue(b());
+        const bool writes = dataSetRow(r) != before; // the same values again: nothing to write
+        if (refused([&] { table_.Post(); }, writes && !identified(before), "an edit")) {
+            table_.Cancel();
+            return;
+        }
+        model_.removeOne(before);
+        model_ << dataSetRow(table_.RecNo() - 1);
+        model_.sort();
+    }
+    void insert()
+    {
+        if (pick(2))
+            table_.Append();
+        else
+            table_.Insert();
+        table_.Fields(first()).setValue(a());
+        table_.Fields(first() + 1).setValue(b());
+        table_.Post();
+        const QString row = dataSetRow(table_.RecNo() - 1);
+        if (kind_ == Generated && table_.Fields(0).IsNull())
+            fail(QStringLiteral("a new row shows no key"));
+        model_ << row;
+        model_.sort();
+    }
+    void remove()
+    {
+        const int r = pick(table_.fetchedRowCount());
+        table_.setRecNo(r + 1);
+        const QString row = dataSetRow(r);
+        if (!refused([&] { table_.Delete(); }, !identified(row), "a delete"))
+            model_.removeOne(row);
+    }
+    void reopen()
+    {
+        table_.Close();
+        table_.Open();
+    }
+
+    Kind kind_;
+    std::mt19937 random_;
+    std::unique_ptr<Session> other_;
+    TADOTable table_;
+    QStringList model_; // what the table holds, sorted
+    bool identifies_ = true;
+    int step_ = 0, refusals_ = 0;
+    bool failed_ = false;
+};
+
+quint32 randomSeed()
+{
+    bool given = false;
+    const quint32 seed = qEnvironmentVariable("VETTREL_RANDOM_SEED").toUInt(&given);
+    return given ? seed : 20261222;
+}
+
 } // namespace
 
 class TestRandomEdits : public QObject {
@@ -423,6 +617,12 @@ class TestRandomEdits : public QObject {
     QTemporaryDir dir_;
 
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        qputenv("XDG_DATA_HOME", (dir_.path() + QStringLiteral("/data")).toUtf8()); // the embedded engine's catalogs
+    }
+
     void nothingLost_data()
     {
         QTest::addColumn<QString>("engine");
@@ -435,10 +635,7 @@ private slots:
         const EngineProfile profile = engineNamed(engine, dir_.path());
         if (!profile.skipReason.isEmpty())
             QSKIP(qPrintable(profile.skipReason));
-        bool given = false;
-        quint32 seed = qEnvironmentVariable("VETTREL_RANDOM_SEED").toUInt(&given);
-        if (!given)
-            seed = 20261222;
+        const quint32 seed = randomSeed();
         qInfo("seed %u (set VETTREL_RANDOM_SEED to try another)", seed);
         int n = 0;
         try {
@@ -447,6 +644,39 @@ private slots:
                 if (!run.step(n))
                     return;
             QVERIFY(run.refusals() > Steps / 10); // the failures were really injected
+        } catch (const Exception &e) {
+            QFAIL(qPrintable(QStringLiteral("step %1: unexpected failure: %2").arg(n).arg(e.message())));
+        }
+    }
+
+    void twins_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("kind");
+        for (const char *engine : {"sqlite", "embedded", "postgresql", "odbc-sqlite", "odbc-postgresql"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 keyless").arg(QLatin1String(engine))))
+                << QString::fromLatin1(engine) << int(TwinRun::Keyless);
+            QTest::newRow(qPrintable(QStringLiteral("%1 generated key").arg(QLatin1String(engine))))
+                << QString::fromLatin1(engine) << int(TwinRun::Generated);
+        }
+    }
+    void twins()
+    {
+        QFETCH(QString, engine);
+        QFETCH(int, kind);
+        const EngineProfile profile = engineNamed(engine, dir_.path());
+        if (!profile.skipReason.isEmpty())
+            QSKIP(qPrintable(profile.skipReason));
+        const quint32 seed = randomSeed();
+        qInfo("seed %u (set VETTREL_RANDOM_SEED to try another)", seed);
+        int n = 0;
+        try {
+            TwinRun run(profile, TwinRun::Kind(kind), seed);
+            for (n = 1; n <= TwinSteps; ++n)
+                if (!run.step(n))
+                    return;
+            if (engine == u"odbc-postgresql" && kind == TwinRun::Keyless)
+                QVERIFY(run.refusals() > 0); // twins were really written to
         } catch (const Exception &e) {
             QFAIL(qPrintable(QStringLiteral("step %1: unexpected failure: %2").arg(n).arg(e.message())));
         }
