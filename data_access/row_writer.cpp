@@ -2,6 +2,7 @@
 #include "data_access/command_runner.h"
 #include "data_access/decimal.h"
 #include "data_access/errors.h"
+#include "data_access/write_guard.h"
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -134,30 +135,17 @@ int RowWriter::run(const QString &sql, const QVariantList &binds, Written *back)
 
 int RowWriter::runOnOneRow(const QString &sql, const QVariantList &binds, Written *back)
 {
-    QSqlDatabase db = session_.database();
-    // Without a transaction of its own (the driver has none, or one is open
-    // already) the count is still checked, but nothing can be undone.
-    const bool own = db.transaction();
-    int n = 0;
-    try {
-        n = run(sql, binds, back);
-    } catch (...) {
-        if (own)
-            db.rollback();
-        throw;
-    }
+    WriteGuard guard(session_);
+    const int n = run(sql, binds, back);
     if (n != 1) {
-        if (own)
-            db.rollback();
+        guard.undo();
         if (n == 0)
             refuseLostRow(name_);
         refuseAmbiguousRow(name_);
     }
-    if (own && !db.commit()) {
-        const QSqlError error = db.lastError();
-        db.rollback();
+    QSqlError error;
+    if (!guard.keep(error))
         throwDriverError(error, name_);
-    }
     return n;
 }
 

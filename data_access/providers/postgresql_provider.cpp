@@ -59,12 +59,15 @@ public:
 
     bool isBroken() const override
     {
-        const QSqlDatabase &db = qtDatabase();
-        const QVariant h = db.isValid() && db.driver() ? db.driver()->handle() : QVariant();
-        if (qstrcmp(h.typeName(), "pg_conn*") != 0) // what Qt names PGconn*
-            return false;
-        PGconn *pg = *static_cast<PGconn *const *>(h.constData());
+        PGconn *pg = connection();
         return pg && PQstatus(pg) == CONNECTION_BAD;
+    }
+
+    bool inTransaction() const override
+    {
+        PGconn *pg = connection();
+        const PGTransactionStatusType status = pg ? PQtransactionStatus(pg) : PQTRANS_UNKNOWN;
+        return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
     }
 
     // The name goes to to_regclass as a bound text, so the server parses it
@@ -98,6 +101,16 @@ protected:
     void adjustColumn(ColumnInfo &column, const QSqlField &field) const override
     {
         column.isDecimal = field.typeID() == kNumericOid || field.typeID() == kMoneyOid;
+    }
+
+private:
+    PGconn *connection() const
+    {
+        const QSqlDatabase &db = qtDatabase();
+        const QVariant h = db.isValid() && db.driver() ? db.driver()->handle() : QVariant();
+        if (qstrcmp(h.typeName(), "pg_conn*") != 0) // what Qt names PGconn*
+            return nullptr;
+        return *static_cast<PGconn *const *>(h.constData());
     }
 };
 

@@ -84,6 +84,10 @@ public:
         return {};
     }
 
+    // Whether a transaction is open on the session, begun by a statement
+    // the user ran; asks the client library, not the server.
+    virtual bool inTransaction() const { return false; }
+
     // Where the engine tells a new row's identity only afterwards: the
     // column to find the row this session inserted last by, and its value.
     struct InsertedRow {

@@ -114,6 +114,12 @@ RowIdentity SqliteSession::rowIdentity(const QString &table) const
     return out;
 }
 
+bool SqliteSession::inTransaction() const
+{
+    sqlite3 *handle = sqliteHandle(qtDatabase());
+    return handle && sqlite3_get_autocommit(handle) == 0;
+}
+
 QSqlDatabase openSqliteFile(const QString &path, bool readOnly, const QString &source)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), uniqueConnectionName(source));

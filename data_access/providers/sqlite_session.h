@@ -14,6 +14,7 @@ public:
     // From pragma_table_list and pragma_table_info with the name bound:
     // the primary key, and rowid for a table that has one.
     RowIdentity rowIdentity(const QString &table) const override;
+    bool inTransaction() const override;
 };
 
 // Opens a SQLite file with the options every provider uses: a busy timeout,

@@ -3,6 +3,8 @@
 // by the engine's row identity read alongside, or refused when neither tells
 // the row apart from another; keys and row identities looked up without a
 // table name ever becoming SQL.
+#include "data_access/ado_command.h"
+#include "data_access/ado_connection.h"
 #include "data_access/ado_query.h"
 #include "data_access/ado_table.h"
 #include "data_access/decimal.h"
@@ -54,6 +56,14 @@ void makeDuplicates(const EngineProfile &e)
 {
     runAll(e, {QStringLiteral("DROP TABLE IF EXISTS ri_dups"), QStringLiteral("CREATE TABLE ri_dups (a INTEGER, b VARCHAR(10))"),
                QStringLiteral("INSERT INTO ri_dups VALUES (1, 'x'), (1, 'x'), (2, 'y')")});
+}
+
+// A keyed table whose rows 1 and 3 hold the same qty.
+void makeItems(const EngineProfile &e)
+{
+    runAll(e, {QStringLiteral("DROP TABLE IF EXISTS ri_items"),
+               QStringLiteral("CREATE TABLE ri_items (id INTEGER PRIMARY KEY, qty INTEGER)"),
+               QStringLiteral("INSERT INTO ri_items VALUES (1, 10), (2, 20), (3, 10), (4, NULL), (5, 50)")});
 }
 
 // Whether the engine tells a keyless table's rows apart: SQLite's rowid,
@@ -219,9 +229,7 @@ private slots:
     {
         USE_OWN_ENGINE(db);
         makeDuplicates(db);
-        runAll(db, {QStringLiteral("DROP TABLE IF EXISTS ri_items"),
-                    QStringLiteral("CREATE TABLE ri_items (id INTEGER PRIMARY KEY, qty INTEGER)"),
-                    QStringLiteral("INSERT INTO ri_items VALUES (1, 10), (2, 20), (3, 10), (4, NULL), (5, 50)")});
+        makeItems(db);
         TADOQuery q;
         q.setName(QStringLiteral("ADOQuery1"));
         q.setConnectionString(db.connectionString);
@@ -253,6 +261,54 @@ private slots:
         q.Cancel();
         QCOMPARE(refusal([&] { q.Delete(); }), Ambiguous);
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'x'")), 2);
+    }
+
+    // Inside a transaction the user began with a command, a write is undone
+    // by a savepoint of its own: a refused one leaves the user's transaction
+    // going, and the user's ROLLBACK still undoes the writes that went through.
+    void writesInsideTheUsersTransaction_data()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const char *engine : {"sqlite", "postgresql", "embedded"})
+            QTest::newRow(engine) << QString::fromLatin1(engine);
+    }
+    void writesInsideTheUsersTransaction()
+    {
+        USE_OWN_ENGINE(db);
+        makeItems(db);
+        TADOConnection connection;
+        connection.setName(QStringLiteral("ADOConnection1"));
+        connection.setConnectionString(db.connectionString);
+        TADOCommand command;
+        command.setName(QStringLiteral("ADOCommand1"));
+        command.setConnection(&connection);
+        TADOQuery q;
+        q.setName(QStringLiteral("ADOQuery1"));
+        q.setConnection(&connection);
+        q.setSQLText(QStringLiteral("SELECT qty FROM ri_items ORDER BY id"));
+        connection.Open();
+        command.setCommandText(QStringLiteral("BEGIN TRANSACTION"));
+        command.Execute();
+        q.Open();
+        q.Edit();
+        q.Fields(0).setValue(11);
+        QCOMPARE(refusal([&] { q.Post(); }), Ambiguous);
+        q.Cancel();
+        q.Next(); // 20: one row
+        q.Edit();
+        q.Fields(0).setValue(21);
+        q.Post();
+        q.Close();
+        // As the user's transaction sees it: the refused write undone, the other one there.
+        q.setSQLText(QStringLiteral("SELECT COUNT(*) FROM ri_items WHERE qty = 11 OR qty = 21"));
+        q.Open();
+        QCOMPARE(q.Fields(0).Value().toInt(), 1);
+        q.Close();
+        command.setCommandText(QStringLiteral("ROLLBACK"));
+        command.Execute();
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_items WHERE qty = 20")), 1);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_items WHERE qty = 10")), 2);
+        connection.Close();
     }
 
     // After a post the row shows what the database holds: decimals at the
