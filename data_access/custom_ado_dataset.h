@@ -171,6 +171,12 @@ private:
     class RowWriter writer();
     void freeConnectionForWrite();
     Session &writeSession();
+    QVariant rowIdOf(int storeRow) const;
+    // Values as they go to the database: decimals rounded to their declared
+    // scale where the engine keeps any digits given (SQLite).
+    QList<QVariant> valuesToWrite() const;
+    // A value read back after a write, in the column's stored form.
+    QVariant storedForm(int column, const QVariant &value) const;
     void ensureRow(int row);
     void appendCell(int column, const QVariant &value);
     // A number read as a double into a decimal column, without its text when exact.
@@ -224,12 +230,6 @@ private:
     std::optional<RowIdentity> identity_;
     QString rowIdAlongside_;
     std::vector<QVariant> rowIds_;
-    QVariant rowIdOf(int storeRow) const;
-    // Values as they go to the database: decimals rounded to their declared
-    // scale where the engine keeps any digits given (SQLite).
-    QList<QVariant> valuesToWrite() const;
-    // A value read back after a write, in the column's stored form.
-    QVariant storedForm(int column, const QVariant &value) const;
 
     QList<QVariant> editValues_;
     QList<QVariant> originalValues_;
