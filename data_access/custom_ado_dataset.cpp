@@ -944,10 +944,11 @@ void TCustomADODataSet::Post()
                 changed << i;
         if (!changed.isEmpty()) {
             const int storeRow = visible_[std::size_t(current_)];
-            const RowWriter::Written back = w.update(changed, valuesToWrite(), originalValues_, rowIdOf(storeRow));
+            const QList<QVariant> written = valuesToWrite();
+            const RowWriter::Written back = w.update(changed, written, originalValues_, rowIdOf(storeRow));
             if (back.values.isEmpty()) {
                 for (int i : changed)
-                    store_.setValue(storeRow, i, editValues_[i]);
+                    store_.setValue(storeRow, i, written[i]);
             } else {
                 for (int i = 0; i < back.values.size(); ++i)
                     store_.setValue(storeRow, i, storedForm(i, back.values[i]));
@@ -961,11 +962,12 @@ void TCustomADODataSet::Post()
         emit rowChanged(current_);
         return;
     }
-    const RowWriter::Written back = w.insert(valuesToWrite());
+    const QList<QVariant> written = valuesToWrite();
+    const RowWriter::Written back = w.insert(written);
     const int at = insertPosition();
     const int storeRow = store_.appendEmptyRow();
-    for (int i = 0; i < editValues_.size(); ++i)
-        store_.setValue(storeRow, i, back.values.isEmpty() ? editValues_[i] : storedForm(i, back.values[i]));
+    for (int i = 0; i < written.size(); ++i)
+        store_.setValue(storeRow, i, back.values.isEmpty() ? written[i] : storedForm(i, back.values[i]));
     if (!rowIdAlongside_.isEmpty())
         rowIds_.push_back(back.rowId);
     deleted_.push_back(false);
