@@ -5,7 +5,6 @@
 #include "data_access/write_guard.h"
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace {
 QVariant bindable(const QVariant &v)
@@ -20,20 +19,22 @@ QVariant bindable(const QVariant &v)
 {
     throw EOleException(driverText(error), componentName, error.nativeErrorCode());
 }
-}
 
-void refuseLostRow(const QString &componentName)
+// The refusal of an update or delete that found no row.
+[[noreturn]] void refuseLostRow(const QString &componentName)
 {
     throw EOleException(
         QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."),
         componentName);
 }
 
-void refuseAmbiguousRow(const QString &componentName)
+// The refusal of an update or delete that would have changed several rows.
+[[noreturn]] void refuseAmbiguousRow(const QString &componentName)
 {
     throw EOleException(QStringLiteral("Insufficient key column information for updating or refreshing."),
                         componentName);
 }
+} // namespace
 
 RowWriter::RowWriter(Session &session, const QString &sqlTable, QStringList columns, const RowIdentity &identity,
                      const QString &componentName)

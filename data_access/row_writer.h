@@ -57,8 +57,3 @@ private:
     bool returning_ = false;
     QString name_;
 };
-
-// The refusal of an update or delete that found no row.
-[[noreturn]] void refuseLostRow(const QString &componentName);
-// The refusal of an update or delete that would have changed several rows.
-[[noreturn]] void refuseAmbiguousRow(const QString &componentName);
