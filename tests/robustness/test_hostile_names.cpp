@@ -99,8 +99,7 @@ private slots:
         w.form.Ed_CS->setText(db.connectionString);
         w.click("Led_Compare");
         // A name with a dot in it is written quoted, as the engine quotes it.
-        w.type("Ed_Table", name.contains(u'.') ? quoted : name);
-        w.click("Led_Table");
+        w.openTable(name.contains(u'.') ? quoted : name);
         QCOMPARE(w.dialogs.take(), QStringList());
         w.tick();
         QCOMPARE(w.form.Led_Table->Color(), clLime);
