@@ -3,7 +3,25 @@
 #include "controls/event_guard.h"
 #include "data_access/data_source.h"
 
-TDBGridModel::TDBGridModel(QObject *parent) : QAbstractTableModel(parent) {}
+TDBGridModel::TDBGridModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    // The announced mark stays on its row while rows come and go around it.
+    connect(this, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { followMarkOnRowsInserted(first, last); });
+    connect(this, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex &, int first, int last) { followMarkOnRowsRemoved(first, last); });
+    connect(this, &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex &, int first, int last, const QModelIndex &, int to) {
+                const int count = last - first + 1;
+                const int landed = to > last ? to - count : to; // the first moved row's new place
+                if (marked_ >= first && marked_ <= last) {
+                    marked_ = landed + (marked_ - first);
+                    return;
+                }
+                followMarkOnRowsRemoved(first, last);
+                followMarkOnRowsInserted(landed, landed + count - 1);
+            });
+}
 
 void TDBGridModel::setDataSource(TDataSource *source)
 {
@@ -50,6 +68,7 @@ void TDBGridModel::rebuild()
     pending_ = shown_ ? shown_->insertPosition() : -1;
     touched_ = false;
     rows_ = shown_ ? shown_->fetchedRowCount() + (pending_ >= 0 ? 1 : 0) : 0;
+    marked_ = currentRow();
     endResetModel();
     emit currentRowMoved(currentRow());
 }
@@ -244,6 +263,26 @@ void TDBGridModel::onFieldValueChanged(int field)
 
 void TDBGridModel::markChanged()
 {
-    if (rows_ > 0)
-        emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
+    // The old and the new row apart: the header walks every section of the
+    // range it is given, so one range over both would cost the distance.
+    const int now = currentRow();
+    if (marked_ >= 0 && marked_ < rows_ && marked_ != now)
+        emit headerDataChanged(Qt::Vertical, marked_, marked_);
+    if (now >= 0 && now < rows_)
+        emit headerDataChanged(Qt::Vertical, now, now);
+    marked_ = now;
+}
+
+void TDBGridModel::followMarkOnRowsInserted(int first, int last)
+{
+    if (marked_ >= first)
+        marked_ += last - first + 1;
+}
+
+void TDBGridModel::followMarkOnRowsRemoved(int first, int last)
+{
+    if (marked_ > last)
+        marked_ -= last - first + 1;
+    else if (marked_ >= first)
+        marked_ = -1; // its row is gone, and the header repaints around the gap
 }

@@ -60,6 +60,8 @@ private:
     void onRowChanged(int row);
     void onFieldValueChanged(int field);
     void markChanged();
+    void followMarkOnRowsInserted(int first, int last);
+    void followMarkOnRowsRemoved(int first, int last);
 
     QPointer<TDataSource> source_;
     QPointer<TCustomADODataSet> shown_;
@@ -69,4 +71,7 @@ private:
     int columns_ = 0;
     int pending_ = -1;
     bool touched_ = false;
+    // The row whose mark was last announced (-1: none): a move repaints that
+    // row and the new one only, never the whole indicator column.
+    int marked_ = -1;
 };

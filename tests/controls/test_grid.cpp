@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QtTest>
+#include <functional>
 
 namespace {
 const QString LostRow =
@@ -55,6 +56,7 @@ private slots:
     void bindingFollowsTheDataSource();
     void currentRowIsTheDataSetsRow_data() { engineRows(); }
     void currentRowIsTheDataSetsRow();
+    void rowMoveAnnouncesTwoRowsOnly();
     void autoEdit_data() { engineFlagRows("autoEdit", "on", "off"); }
     void autoEdit();
     void postPaths_data();
@@ -183,6 +185,80 @@ void TestGrid::currentRowIsTheDataSetsRow()
     QCOMPARE(rig.model().headerData(4, Qt::Vertical, TDBGridModel::MarkRole).toInt(), int(TDBGridModel::BrowseMark));
 }
 
+// Which rows the model announces as changed while the current row moves: the
+// rows whose indicator mark changed, and no others (announcing the whole
+// header makes every move cost the row count).
+void TestGrid::rowMoveAnnouncesTwoRowsOnly()
+{
+    const EngineProfile e = engineNamed(QStringLiteral("sqlite"), dir_.path());
+    runDirect(e, QStringLiteral("DROP TABLE IF EXISTS gr_many"));
+    runDirect(e, QStringLiteral("CREATE TABLE gr_many (id INTEGER PRIMARY KEY, name VARCHAR(20))"));
+    runDirect(e, QStringLiteral("INSERT INTO gr_many WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                "WHERE x < 300) SELECT x, 'n' || x FROM c"));
+    GridRig rig(e, QStringLiteral("gr_many"));
+    rig.table.Open();
+    QCoreApplication::processEvents();
+    TDBGridModel &model = rig.model();
+    const auto marks = [&] {
+        QList<int> m;
+        for (int r = 0; r < model.rowCount(); ++r)
+            m << model.headerData(r, Qt::Vertical, TDBGridModel::MarkRole).toInt();
+        return m;
+    };
+    QSet<int> headerRows, dataRows;
+    int headerSections = 0;
+    connect(&model, &QAbstractItemModel::headerDataChanged, this, [&](Qt::Orientation o, int first, int last) {
+        QCOMPARE(o, Qt::Vertical);
+        headerSections += last - first + 1;
+        for (int r = first; r <= last; ++r)
+            headerRows << r;
+    });
+    connect(&model, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex &from, const QModelIndex &to) {
+        for (int r = from.row(); r <= to.row(); ++r)
+            dataRows << r;
+    });
+
+    const struct {
+        const char *step;
+        std::function<void()> act;
+        int recNo; // where the step leaves the dataset
+    } steps[] = {
+        {"Page Down", [&] { rig.key(Qt::Key_PageDown); }, -1},
+        {"Page Down again", [&] { rig.key(Qt::Key_PageDown); }, -1},
+        {"Up", [&] { rig.key(Qt::Key_Up); }, -1},
+        {"Ctrl+End", [&] { rig.key(Qt::Key_End, Qt::ControlModifier); }, 300},
+        {"Ctrl+Home", [&] { rig.key(Qt::Key_Home, Qt::ControlModifier); }, 1},
+        {"the dataset moves", [&] { rig.table.setRecNo(150); }, 150},
+        {"a click", [&] { rig.click(rig.grid->currentIndex().row() + 2, 1); }, 152},
+        {"typing starts an edit", [&] { QTest::keyClick(rig.grid, 'x'); }, 152},
+        {"Escape cancels it", [&] { rig.key(Qt::Key_Escape); rig.key(Qt::Key_Escape); }, 152},
+    };
+    for (const auto &s : steps) {
+        const QList<int> before = marks();
+        const int from = model.currentRow();
+        headerRows.clear();
+        dataRows.clear();
+        headerSections = 0;
+        s.act();
+        QCoreApplication::processEvents();
+        const int to = model.currentRow();
+        if (s.recNo > 0)
+            QCOMPARE(rig.table.RecNo(), s.recNo);
+        const QList<int> after = marks();
+        QCOMPARE(after.size(), before.size());
+        QSet<int> changed;
+        for (int r = 0; r < after.size(); ++r)
+            if (after[r] != before[r])
+                changed << r;
+        QVERIFY2(!changed.isEmpty(), s.step);
+        const QSet<int> both{from, to};
+        QVERIFY2(headerRows.contains(changed), s.step);
+        QVERIFY2(both.contains(headerRows), s.step);
+        QVERIFY2(headerSections <= 2, s.step);
+        QVERIFY2(both.contains(dataRows), s.step);
+    }
+    QCOMPARE(rig.table.State(), dsBrowse);
+}
 
 void TestGrid::autoEdit()
 {
