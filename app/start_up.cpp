@@ -1,8 +1,10 @@
 #include "app/start_up.h"
 
+#include "app/after_first_paint.h"
 #include "app/data_layer.h"
 #include "app/failure_report.h"
 #include "app/fonts.h"
+#include "app/startup_probe.h"
 #include "app/translations.h"
 #include "controls/application_title.h"
 #include "controls/event_guard.h"
@@ -20,13 +22,16 @@ int runVettrel(QApplication &app)
     setFailureHandler(showDefaultFailure);
     installQtRussianTranslations(&app);
     installFontSubstitutes();
-    initializeDataLayer();
     DialogLoginPrompter loginDialog;
     setLoginPrompter(&loginDialog);
 
     int exitCode = 0;
     {
         TForm1 form;
+        // The SQL drivers load on the first open anyway; loading them ahead
+        // only saves that open the wait, and the window need not wait for it.
+        afterFirstPaint(&form, [] { initializeDataLayer(); });
+        probeFirstPaint(&form);
         form.show();
         exitCode = app.exec();
     }

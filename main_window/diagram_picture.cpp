@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -22,33 +23,50 @@ const QColor kTile(235, 235, 238);
 QRect span(int x0, int x1, int y0, int y1) { return QRect(QPoint(x0, y0), QPoint(x1, y1)); }
 
 // Shading through a 3 x 3 grid of colours: the picture's corner colours,
-// light peach in the middle, darkening towards the lower right.
-QColor shade(double u, double v)
+// light peach in the middle, darkening towards the lower right. Mixed along
+// a row first, then down the column, each step rounded as a QColor rounds.
+const std::array<std::array<QColor, 3>, 3> &shadeGrid()
 {
     static const std::array<std::array<QColor, 3>, 3> grid{{
         {QColor(227, 190, 171), QColor(245, 212, 192), QColor(215, 160, 130)},
         {QColor(245, 212, 193), QColor(250, 215, 196), QColor(222, 170, 140)},
         {QColor(240, 205, 186), QColor(238, 196, 172), QColor(191, 127, 92)},
     }};
-    const int col = u < 0.5 ? 0 : 1, row = v < 0.5 ? 0 : 1;
-    const double fu = u * 2 - col, fv = v * 2 - row;
-    auto mix = [](const QColor &a, const QColor &b, double t) {
-        return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                                float(a.blueF() + (b.blueF() - a.blueF()) * t));
-    };
-    const QColor top = mix(grid[row][col], grid[row][col + 1], fu);
-    const QColor bottom = mix(grid[row + 1][col], grid[row + 1][col + 1], fu);
-    return mix(top, bottom, fv);
+    return grid;
+}
+
+QColor mix(const QColor &a, const QColor &b, double t)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
 }
 
 // Shaded pixel by pixel of the device, so that a scaled screen gets a
-// smooth shading rather than an enlarged one.
+// smooth shading rather than an enlarged one. The mixes along the grid's
+// rows depend on the column alone: made once per column, not once per
+// pixel (this picture is part of the first paint).
 void drawBackground(QImage &image)
 {
     const double ratio = image.devicePixelRatio();
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixelColor(x, y, shade(std::min(1.0, x / ratio / (kWidth - 1)), std::min(1.0, y / ratio / (kHeight - 1))));
+    const auto &grid = shadeGrid();
+    std::vector<std::array<QColor, 3>> rowMixes(static_cast<std::size_t>(image.width()));
+    for (int x = 0; x < image.width(); ++x) {
+        const double u = std::min(1.0, x / ratio / (kWidth - 1));
+        const int col = u < 0.5 ? 0 : 1;
+        const double fu = u * 2 - col;
+        for (int row = 0; row < 3; ++row)
+            rowMixes[std::size_t(x)][std::size_t(row)] = mix(grid[row][col], grid[row][col + 1], fu);
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        const double v = std::min(1.0, y / ratio / (kHeight - 1));
+        const int row = v < 0.5 ? 0 : 1;
+        const double fv = v * 2 - row;
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const auto &m = rowMixes[std::size_t(x)];
+            line[x] = mix(m[std::size_t(row)], m[std::size_t(row) + 1], fv).rgb();
+        }
+    }
 }
 
 void drawLines(QPainter &p)

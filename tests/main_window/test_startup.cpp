@@ -1,4 +1,6 @@
-// What start-up prepares before the window: the SQL drivers and the fonts.
+// What start-up prepares: the fonts before the window, the SQL drivers once
+// it has painted.
+#include "app/after_first_paint.h"
 #include "app/data_layer.h"
 #include "app/fonts.h"
 #include "app/translations.h"
@@ -14,6 +16,7 @@
 #include <QTimer>
 #include <QSqlDatabase>
 #include <QTest>
+#include <QWidget>
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -22,6 +25,38 @@ private slots:
     {
         QCOMPARE(initializeDataLayer(), QStringList{});
         QVERIFY(QSqlDatabase::connectionNames().isEmpty()); // the probes leave nothing behind
+    }
+
+    // Work put off until the first paint runs once, after it, and not before.
+    void afterFirstPaintRunsOnceAfterIt()
+    {
+        QWidget window;
+        window.resize(200, 100);
+        int runs = 0, paintedBefore = -1;
+        struct Paints : QObject {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                count += e->type() == QEvent::Paint;
+                return false;
+            }
+        } paints;
+        window.installEventFilter(&paints);
+        afterFirstPaint(&window, [&] {
+            ++runs;
+            paintedBefore = paints.count;
+        });
+        QCoreApplication::processEvents();
+        QCOMPARE(runs, 0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(runs, 1);
+        QVERIFY(paintedBefore >= 1);
+        window.repaint();
+        window.hide();
+        window.show();
+        QTest::qWait(20);
+        QCOMPARE(runs, 1);
     }
 
     void fontsHaveMetricCompatibleStandIns_data()

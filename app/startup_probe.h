@@ -1,0 +1,7 @@
+#pragma once
+// For the start-up benchmark: with VETTREL_STARTUP_PROBE set, the program
+// prints the system's monotonic clock (seconds) once `window` has painted
+// for the first time, and quits.
+#include <QWidget>
+
+void probeFirstPaint(QWidget *window);
