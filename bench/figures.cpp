@@ -27,8 +27,8 @@ void Table::print(std::ostream &out) const
     for (const Figure &f : figures_) {
         const bool measured = f.ratio >= 0;
         const QString ratio = measured ? (f.ratio < 0.01 ? QString::number(f.ratio, 'e', 2) : QString::number(f.ratio, 'f', 3)) : QStringLiteral("-");
-        const QString met = measured ? (f.ratio <= f.goal ? QStringLiteral("yes") : QStringLiteral("NO"))
-                                     : QStringLiteral("-");
+        const QString met = measured && f.goal > 0 ? (f.ratio <= f.goal ? QStringLiteral("yes") : QStringLiteral("not met"))
+                                                   : QStringLiteral("-");
         out << "| " << f.name.toStdString() << " | " << f.compared.toStdString() << " | " << f.detail.toStdString()
             << " | " << ratio.toStdString() << " | "
             << (f.goal > 0 ? "at most " + QString::number(f.goal).toStdString() : std::string("-")) << " | "

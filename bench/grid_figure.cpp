@@ -36,7 +36,7 @@ double readScreens(const QAbstractItemModel &model)
 
 void gridFigure(int runs, const QString &path, const QString &table, Table &out)
 {
-    Components components(path);
+    Components components(sqliteConnectionString(path));
     auto dataSet = components.table(table, clUseClient);
     dataSet->Open();
     TDataSource source;

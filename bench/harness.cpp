@@ -5,6 +5,8 @@
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
+#include <string>
+#include <time.h>
 #include <unistd.h>
 
 namespace bench {
@@ -65,6 +67,78 @@ std::size_t residentBytes()
     std::size_t size = 0, resident = 0;
     statm >> size >> resident;
     return resident * std::size_t(sysconf(_SC_PAGESIZE));
+}
+
+std::size_t peakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::size_t(std::stoull(line.substr(6))) * 1024;
+    return 0;
+}
+
+void resetPeakResident()
+{
+    // 5 resets the peak resident size the kernel keeps for the process.
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double monotonicSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+namespace {
+QStringList childOutput(QProcess &child, const QString &program, const QStringList &arguments)
+{
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(program, arguments);
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        throw std::runtime_error("benchmark child failed: " + program.toStdString() + " " + arguments.join(u' ').toStdString());
+    return QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+}
+
+std::vector<double> childFigures(const QStringList &arguments)
+{
+    QProcess child;
+    const QStringList lines = childOutput(child, QCoreApplication::applicationFilePath(), arguments);
+    std::vector<double> values;
+    for (const QString &word : lines.isEmpty() ? QStringList() : lines.last().split(u' ', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        values.push_back(word.toDouble(&ok));
+        if (!ok)
+            values.clear();
+    }
+    if (values.empty())
+        throw std::runtime_error("benchmark child printed no figure: " + arguments.join(u' ').toStdString());
+    return values;
+}
+
+double childStartSeconds(const QString &program, const QStringList &arguments, const QStringList &environment)
+{
+    QProcess child;
+    QStringList env = QProcess::systemEnvironment();
+    env << environment;
+    child.setEnvironment(env);
+    const double start = monotonicSeconds();
+    const QStringList lines = childOutput(child, program, arguments);
+    bool ok = false;
+    const double at = lines.isEmpty() ? 0 : lines.last().toDouble(&ok);
+    if (!ok)
+        throw std::runtime_error("start-up child printed no time: " + program.toStdString());
+    return at - start;
 }
 
 double childFigure(const QStringList &arguments)

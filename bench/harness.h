@@ -38,10 +38,24 @@ double seconds(const std::function<void()> &f);
 
 // Resident memory of this process, in bytes.
 std::size_t residentBytes();
+// The peak of the resident memory since the last resetPeakResident() (or
+// since the start), in bytes.
+std::size_t peakResidentBytes();
+void resetPeakResident();
+
+// CPU seconds this process has used, every thread together.
+double cpuSeconds();
+// The system's monotonic clock, the same in every process, in seconds.
+double monotonicSeconds();
 
 // Runs this program again with `arguments` and returns the number it
 // prints on its last line of output (a memory figure measured in a fresh
 // process, so allocator reuse plays no part). Throws on a failed child.
 double childFigure(const QStringList &arguments);
+// The same for a child that prints several numbers on its last line.
+std::vector<double> childFigures(const QStringList &arguments);
+// Runs `program` and returns the seconds from its start to the moment it
+// prints on its last line (a monotonicSeconds() reading).
+double childStartSeconds(const QString &program, const QStringList &arguments, const QStringList &environment);
 
 } // namespace bench

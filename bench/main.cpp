@@ -1,67 +1,55 @@
 // The benchmark program: builds its data, measures every figure side by
 // side and prints one table. Not a test: it asserts nothing.
-//   vettrel_bench [--rows N] [--big N] [--small N] [--runs N] [--dir DIR]
+//   vettrel_bench [--rows N] [--pg-rows N] [--odbc-rows N] [--big N] [--small N]
+//                 [--pg-big N] [--grid-rows N,N,...] [--runs N] [--dir DIR]
+//                 [--only open,postgres,odbc,filter,server,cursor,grid,pagedown,startup,status]
 // One step alone, in a process of its own (the memory figures, and for
 // profiling with perf or callgrind):
-//   vettrel_bench --child make FILE      writes the 1M-row table into FILE
-//   vettrel_bench --child client FILE    opens it on a client cursor
-//   vettrel_bench --child qt FILE        fetches it into QSqlQueryModel
-//   vettrel_bench --child filter FILE    opens it and filters it ten times
+//   vettrel_bench --child make FILE            writes the 1M-row synthetic table big_1000000 into FILE
+//   vettrel_bench --child open CONNECTION TABLE   opens TABLE on a client cursor, prints added and peak bytes
+//   vettrel_bench --child qt FILE TABLE        the same for QSqlQueryModel on a SQLite file
+//   vettrel_bench --child filter FILE TABLE    opens a synthetic TABLE and filters it ten times
+//   vettrel_bench --child beside CURSOR OTHER  PostgreSQL: opens OTHER beside a half-read server cursor on CURSOR
+//   vettrel_bench --child window W H           a minimal window, for the start-up figure
 #include "bench/bench_data.h"
 #include "bench/extra_figures.h"
 #include "bench/figures.h"
 #include "bench/harness.h"
+#include "bench/open_figures.h"
+#include "bench/options.h"
+#include "bench/postgres_side.h"
 #include "bench/sides.h"
 #include "data_access/errors.h"
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QSqlQueryModel>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <set>
 
 namespace bench {
 namespace {
 
-const QString kTable = QStringLiteral("big");
 const QString kHuge = QStringLiteral("huge");
 const QString kSmall = QStringLiteral("small");
 
-void fetchToEnd(QSqlQueryModel &model, const QSqlDatabase &db, const QString &table)
+int childStep(const QStringList &args)
 {
-    model.setQuery(QStringLiteral("SELECT * FROM ") + table, db);
-    while (model.canFetchMore())
-        model.fetchMore();
-}
-
-// Child processes: client and qt print the bytes that one open added.
-int childStep(const QString &what, const QString &path)
-{
-    if (what == u"client") {
-        Components components(path);
-        auto table = components.table(kTable, clUseClient);
-        const std::size_t before = residentBytes();
+    const QString &what = args[2];
+    if (what == u"open" && args.size() == 5)
+        return openMemoryChild(args[3], args[4]);
+    if (what == u"qt" && args.size() == 5)
+        return qtMemoryChild(args[3], args[4]);
+    if (what == u"beside" && args.size() == 5)
+        return besideMemoryChild(args[3], args[4]);
+    if (what == u"window" && args.size() == 5)
+        return minimalWindowChild(args[3].toInt(), args[4].toInt());
+    if (what == u"filter" && args.size() == 5) { // the filter alone, to profile
+        Components components(sqliteConnectionString(args[3]));
+        auto table = components.table(args[4], clUseClient);
         table->Open();
-        std::printf("%zu\n", residentBytes() - before);
-        return 0;
-    }
-    if (what == u"qt") {
-        QtSqlite qt(path);
-        const std::size_t before = residentBytes();
-        {
-            QSqlQueryModel model;
-            fetchToEnd(model, qt.database(), kTable);
-            std::printf("%zu\n", residentBytes() - before);
-        }
-        return 0;
-    }
-    if (what == u"filter") { // the filter alone, to profile
-        Components components(path);
-        auto table = components.table(kTable, clUseClient);
-        table->Open();
-        table->setFilter(QString::fromUtf8(filterText()));
+        table->setFilter(syntheticData().filterText(1000000));
         for (int i = 0; i < 10; ++i) {
             table->setFiltered(true);
             table->setFiltered(false);
@@ -69,70 +57,17 @@ int childStep(const QString &what, const QString &path)
         std::printf("0\n");
         return 0;
     }
-    if (what == u"make") { // a data file to profile against
-        makeTable(path, kTable, 1000000);
+    if (what == u"make" && args.size() == 4) { // a data file to profile against
+        makeTable(args[3], syntheticData().table(1000000), 1000000);
         std::printf("0\n");
         return 0;
     }
     return 2;
 }
 
-double memoryMedian(const QString &what, const QString &path, int runs)
-{
-    std::vector<double> values;
-    for (int i = 0; i < runs; ++i)
-        values.push_back(childFigure({QStringLiteral("--child"), what, path}));
-    return median(values);
-}
-
-struct Options {
-    qint64 rows = 1000000, huge = 10000000, small = 10000;
-    int runs = 7;
-    QString dir;
-};
-
-void openFigures(const Options &o, const QString &path, Table &out)
-{
-    RawSqlite raw(path);
-    QtSqlite qt(path);
-    Components components(path);
-    const Run client = [&] {
-        auto table = components.table(kTable, clUseClient);
-        const double s = seconds([&] { table->Open(); });
-        if (table->RecordCount() != o.rows)
-            throw std::runtime_error("client open read the wrong number of rows");
-        return s;
-    };
-    const Run engine = [&] {
-        std::uint64_t sum = 0;
-        const double s = seconds([&] { sum = raw.readAll(kTable); });
-        keep(sum);
-        return s;
-    };
-    const Run model = [&] {
-        QSqlQueryModel m;
-        return seconds([&] { fetchToEnd(m, qt.database(), kTable); });
-    };
-    const Rounds m = interleaved({client, engine, model}, 1, o.runs);
-    const QString rows = QStringLiteral("%1 rows").arg(o.rows);
-    out.add({"client open", QStringLiteral("clUseClient open of ") + rows + QStringLiteral(" / raw sqlite3_step loop"),
-             m.ratio(0, 1), 1.5, seconds2(m.median(0), m.median(1))});
-
-    const double fileBytes = double(QFileInfo(path).size());
-    const double clientBytes = memoryMedian(QStringLiteral("client"), path, 3);
-    out.add({"client memory", "resident memory added by that open / database file", clientBytes / fileBytes, 1.5,
-             mebibytes2(clientBytes, fileBytes)});
-
-    out.add({"versus Qt: time", "client open / QSqlQueryModel fetched to the end", m.ratio(0, 2), 0.7,
-             seconds2(m.median(0), m.median(2))});
-    const double qtBytes = memoryMedian(QStringLiteral("qt"), path, 3);
-    out.add({"versus Qt: memory", "memory added by client open / by QSqlQueryModel", clientBytes / qtBytes, 0.35,
-             mebibytes2(clientBytes, qtBytes)});
-}
-
 void serverFigure(const Options &o, const QString &path, Table &out)
 {
-    Components components(path);
+    Components components(sqliteConnectionString(path));
     const auto firstScreen = [&](const QString &name) {
         return Run([&components, name] {
             auto table = components.table(name, clUseServer);
@@ -153,63 +88,62 @@ void serverFigure(const Options &o, const QString &path, Table &out)
              1.5, milliseconds2(m.median(0), m.median(1))});
 }
 
-void filterFigure(const Options &o, const QString &path, Table &out)
+void pageDownFigures(const Options &o, Table &out)
 {
-    RawSqlite raw(path);
-    Components components(path);
-    auto table = components.table(kTable, clUseClient);
-    table->Open();
-    table->setFilter(QString::fromUtf8(filterText()));
-    const std::int64_t expected = raw.count(kTable, filterWhere());
-    const Run apply = [&] {
-        const double s = seconds([&] { table->setFiltered(true); });
-        if (table->RecordCount() != expected)
-            throw std::runtime_error("the filter and SQLite disagree on the rows");
-        table->setFiltered(false);
-        return s;
-    };
-    const Run count = [&] {
-        return seconds([&] { raw.count(kTable, filterWhere()); });
-    };
-    const Rounds m = interleaved({apply, count}, 1, o.runs);
-    out.add({"filter", QStringLiteral("Filtered on (%1) / SQLite COUNT(*) WHERE, %2 of %3 rows")
-                           .arg(QString::fromUtf8(filterText())).arg(expected).arg(o.rows),
-             m.ratio(0, 1), 1.0, seconds2(m.median(0), m.median(1))});
-}
-
-Options parse(const QStringList &args)
-{
-    Options o;
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        const QString &key = args[i], &value = args[i + 1];
-        if (key == u"--rows") o.rows = value.toLongLong();
-        else if (key == u"--big") o.huge = value.toLongLong();
-        else if (key == u"--small") o.small = value.toLongLong();
-        else if (key == u"--runs") o.runs = value.toInt();
-        else if (key == u"--dir") o.dir = value;
-        else throw std::runtime_error("unknown argument " + key.toStdString());
+    std::vector<std::pair<qint64, double>> perPage;
+    for (const qint64 rows : o.gridRows) {
+        const DataKind &kind = syntheticData();
+        perPage.emplace_back(rows, pageDownFigure(o.runs, kind.file(o.dir, rows), kind.table(rows), rows, out));
     }
-    return o;
+    if (perPage.size() > 1) {
+        const auto &[fewRows, few] = perPage.front();
+        const auto &[manyRows, many] = perPage.back();
+        out.add({"Page Down: row count", QStringLiteral("grid CPU per page, %1 rows / %2 rows (independent of the row count: about 1)")
+                                             .arg(manyRows).arg(fewRows),
+                 many / few, 1.2, microseconds2(many, few)});
+    }
 }
 
 int run(const QStringList &args)
 {
-    if (args.size() == 4 && args[1] == u"--child")
-        return childStep(args[2], args[3]);
-    const Options o = parse(args);
+    if (args.size() >= 4 && args[1] == u"--child")
+        return childStep(args);
+    Options o = parseOptions(args);
     QTemporaryDir scratch(o.dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/vettrel-bench.XXXXXX")
                                           : o.dir + QStringLiteral("/vettrel-bench.XXXXXX"));
-    const QString path = scratch.filePath(QStringLiteral("bench.db"));
-    const QString hugePath = scratch.filePath(QStringLiteral("huge.db"));
+    o.dir = scratch.path();
+    const auto wanted = [&o](const char *group) { return o.only.isEmpty() || o.only.contains(QLatin1String(group)); };
+
     std::cerr << "generating data..." << std::endl;
-    makeTable(path, kTable, o.rows);
-    makeTable(hugePath, kHuge, o.huge);
-    makeTable(hugePath, kSmall, o.small);
+    std::set<std::pair<QString, qint64>> made;
+    const auto make = [&](const DataKind &kind, qint64 rows) {
+        if (made.insert({kind.prefix, rows}).second)
+            kind.make(kind.file(o.dir, rows), kind.table(rows), rows);
+    };
+    const DataKind *kinds[] = {&syntheticData(), &businessData()};
+    for (const DataKind *kind : kinds) {
+        if (wanted("open") || wanted("filter"))
+            make(*kind, o.rows);
+        if (wanted("postgres") && postgresAvailable())
+            make(*kind, o.pgRows);
+        if (wanted("odbc"))
+            make(*kind, o.odbcRows);
+    }
+    if (wanted("grid") || wanted("pagedown"))
+        for (const qint64 rows : wanted("pagedown") ? o.gridRows : std::vector<qint64>{o.rows})
+            make(syntheticData(), rows);
+    const QString hugePath = scratch.filePath(QStringLiteral("huge.db"));
+    if (wanted("server")) {
+        makeTable(hugePath, kHuge, o.huge);
+        makeTable(hugePath, kSmall, o.small);
+    }
 
     Table table;
     // A figure that cannot be measured says why in the table; the others go on.
-    const auto measure = [&table](const char *name, const std::function<void()> &figure) {
-        std::cerr << name << "..." << std::endl;
+    const auto measure = [&](const char *group, const QString &name, const std::function<void()> &figure) {
+        if (!wanted(group))
+            return;
+        std::cerr << name.toStdString() << "..." << std::endl;
         try {
             figure();
         } catch (const Exception &e) {
@@ -218,11 +152,21 @@ int run(const QStringList &args)
             table.add({name, QString(), -1, 0, QStringLiteral("not measured: ") + QString::fromUtf8(e.what())});
         }
     };
-    measure("client open and memory", [&] { openFigures(o, path, table); });
-    measure("server first screen", [&] { serverFigure(o, hugePath, table); });
-    measure("filter", [&] { filterFigure(o, path, table); });
-    measure("grid reads", [&] { gridFigure(o.runs, path, kTable, table); });
-    measure("status refresh", [&] { statusFigures(o.runs, table); });
+    for (const DataKind *kind : kinds) {
+        const DataKind &k = *kind;
+        measure("open", QStringLiteral("SQLite client open, ") + k.label, [&] { sqliteOpenFigures(o, k, table); });
+        measure("postgres", QStringLiteral("PostgreSQL client open, ") + k.label, [&] { postgresOpenFigures(o, k, table); });
+        measure("odbc", QStringLiteral("ODBC client open, ") + k.label, [&] { odbcOpenFigures(o, k, table); });
+        measure("filter", QStringLiteral("filter, ") + k.label, [&] { filterFigures(o, k, table); });
+    }
+    measure("server", QStringLiteral("server first screen"), [&] { serverFigure(o, hugePath, table); });
+    measure("cursor", QStringLiteral("PostgreSQL server cursor"), [&] { postgresCursorFigures(o, table); });
+    measure("grid", QStringLiteral("grid reads"), [&] {
+        gridFigure(o.runs, syntheticData().file(o.dir, o.rows), syntheticData().table(o.rows), table);
+    });
+    measure("pagedown", QStringLiteral("Page Down"), [&] { pageDownFigures(o, table); });
+    measure("startup", QStringLiteral("start-up"), [&] { startupFigure(o.runs, table); });
+    measure("status", QStringLiteral("status refresh"), [&] { statusFigures(o.runs, table); });
     table.print(std::cout);
     return 0;
 }

@@ -5,9 +5,11 @@
 
 namespace bench {
 
-RawSqlite::RawSqlite(const QString &path)
+RawSqlite::RawSqlite(const QString &path, bool locking)
 {
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    // Qt's driver opens without the per-connection mutex; so does the fair reference.
+    const int flags = SQLITE_OPEN_READONLY | (locking ? 0 : SQLITE_OPEN_NOMUTEX);
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot open " + path.toStdString());
 }
 
@@ -37,6 +39,26 @@ std::uint64_t RawSqlite::readAll(const QString &table) const
     return sum;
 }
 
+std::uint64_t RawSqlite::valueBytes(const QString &table) const
+{
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db_, ("SELECT * FROM " + table.toStdString()).c_str(), -1, &st, nullptr);
+    std::uint64_t bytes = 0;
+    const int columns = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT: bytes += 8; break;
+            case SQLITE_NULL: break;
+            default: bytes += std::uint64_t(sqlite3_column_bytes(st, c));
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    return bytes;
+}
+
 std::int64_t RawSqlite::count(const QString &table, const char *where) const
 {
     sqlite3_stmt *st = nullptr;
@@ -45,6 +67,22 @@ std::int64_t RawSqlite::count(const QString &table, const char *where) const
     const std::int64_t n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
     sqlite3_finalize(st);
     return n;
+}
+
+std::vector<RawSqlite::NumberAndText> RawSqlite::twoColumns(const QString &table, int numberColumn, int textColumn) const
+{
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db_, ("SELECT * FROM " + table.toStdString()).c_str(), -1, &st, nullptr);
+    std::vector<NumberAndText> rows;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const bool null = sqlite3_column_type(st, textColumn) == SQLITE_NULL;
+        rows.push_back({sqlite3_column_int64(st, numberColumn),
+                        QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, textColumn)),
+                                   sqlite3_column_bytes(st, textColumn)),
+                        null});
+    }
+    sqlite3_finalize(st);
+    return rows;
 }
 
 QtSqlite::QtSqlite(const QString &path) : name_(QStringLiteral("bench-qt"))
@@ -62,10 +100,12 @@ QtSqlite::~QtSqlite()
     QSqlDatabase::removeDatabase(name_);
 }
 
-Components::Components(const QString &path) : connection_(std::make_unique<TADOConnection>())
+QString sqliteConnectionString(const QString &path) { return QStringLiteral("Provider=SQLite;Data Source=") + path; }
+
+Components::Components(const QString &connectionString) : connection_(std::make_unique<TADOConnection>())
 {
     connection_->setName(QStringLiteral("ADOConnection1"));
-    connection_->setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + path);
+    connection_->setConnectionString(connectionString);
     connection_->setMode(cmRead);
     connection_->Open();
 }

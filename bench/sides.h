@@ -7,6 +7,8 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
+#include <QByteArray>
 
 struct sqlite3;
 
@@ -15,11 +17,22 @@ namespace bench {
 // SQLite through its C interface, as a program without any layer would read.
 class RawSqlite {
 public:
-    explicit RawSqlite(const QString &path);
+    // Opened as Qt's driver opens (no per-connection mutex) unless `locking`.
+    explicit RawSqlite(const QString &path, bool locking = false);
     ~RawSqlite();
     // Steps through every row reading every column; returns a checksum.
     std::uint64_t readAll(const QString &table) const;
+    // The values' own bytes: 8 a number, a text its UTF-8 bytes, NULL none.
+    // The floor under any copy of the table in memory.
+    std::uint64_t valueBytes(const QString &table) const;
     std::int64_t count(const QString &table, const char *where) const;
+    struct NumberAndText {
+        std::int64_t number;
+        QByteArray text;
+        bool null; // the text is NULL
+    };
+    // Two columns of every row, as a program would hold them in memory.
+    std::vector<NumberAndText> twoColumns(const QString &table, int numberColumn, int textColumn) const;
 
 private:
     sqlite3 *db_ = nullptr;
@@ -36,10 +49,12 @@ private:
     QString name_;
 };
 
-// The shared connection on the file, and tables linked to it.
+QString sqliteConnectionString(const QString &path);
+
+// The shared connection (read-only), and tables linked to it.
 class Components {
 public:
-    explicit Components(const QString &path);
+    explicit Components(const QString &connectionString);
     std::unique_ptr<TADOTable> table(const QString &name, TCursorLocation location) const;
 
 private:

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, in build-bench) and prints their table.
-# A throwaway PostgreSQL server is started for the status-refresh figure and
-# stopped again. Extra arguments go to the benchmark program.
+# A throwaway PostgreSQL server is started for the PostgreSQL, psqlODBC and
+# status-refresh figures and stopped again; sqliteodbc and psqlODBC are
+# registered for this run only. Extra arguments go to the benchmark program
+# (sizes: bench/main.cpp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build_dir=build-bench
 VETTREL_BUILD_DIR=$build_dir VETTREL_CMAKE_ARGS="-DVETTREL_BENCH=ON -DCMAKE_BUILD_TYPE=Release" \
   bash scripts/setup.sh >/dev/null
+uptime >&2 # the machine's load, to read beside the figures
 
 work=$(mktemp -d /tmp/vettrel-bench.XXXXXX)
 chmod 755 "$work"
@@ -27,6 +30,8 @@ fi
 export VETTREL_PG_PORT
 bash scripts/pg_server.sh start "$work/pg"
 source "$work/pg/env"
+source scripts/odbc_env.sh
+vettrel_odbc_register "$work/odbc"
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=offscreen

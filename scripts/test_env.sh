@@ -36,27 +36,8 @@ vettrel_test_env_start() {
   source "$work/pg/env"
 
   # ODBC drivers registered for the tests only, not in the system's odbcinst.ini.
-  local odbc_lib
-  odbc_lib=$(dirname "$(find /usr/lib -name psqlodbcw.so | head -1)")
-  mkdir -p "$work/odbc"
-  cat >"$work/odbc/odbcinst.ini" <<INI
-[Vettrel SQLite3]
-Driver=$odbc_lib/libsqlite3odbc.so
-[Vettrel PostgreSQL]
-Driver=$odbc_lib/psqlodbcw.so
-[Vettrel FreeTDS]
-Driver=$odbc_lib/libtdsodbc.so
-INI
-  cat >"$work/odbc/odbc.ini" <<INI
-[VettrelPG]
-Driver=Vettrel PostgreSQL
-Servername=$VETTREL_PG_HOST
-Port=$VETTREL_PG_PORT
-Database=$VETTREL_PG_DATABASE
-INI
-  export ODBCSYSINI="$work/odbc" ODBCINI="$work/odbc/odbc.ini"
-  export VETTREL_ODBC_SQLITE_DRIVER="Vettrel SQLite3" VETTREL_ODBC_PG_DRIVER="Vettrel PostgreSQL"
-  export VETTREL_ODBC_FREETDS_DRIVER="Vettrel FreeTDS" VETTREL_ODBC_PG_DSN="VettrelPG"
+  source "$vettrel_root/scripts/odbc_env.sh"
+  vettrel_odbc_register "$work/odbc"
 
   # Each test keeps its embedded catalogs and settings under the run's folder.
   export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"

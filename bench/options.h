@@ -1,0 +1,23 @@
+#pragma once
+// The benchmark's sizes and runs, from its arguments.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace bench {
+
+struct Options {
+    qint64 rows = 1000000;     // the client-open tables, on SQLite
+    qint64 pgRows = 500000;    // the same tables copied to PostgreSQL (a 1M-row business open takes 10 s today)
+    qint64 odbcRows = 200000;  // the tables read through ODBC (Qt's ODBC driver is slow)
+    qint64 huge = 10000000, small = 10000; // SQLite server cursor
+    qint64 pgHuge = 2000000;   // PostgreSQL server cursor (10M: --pg-big 10000000, minutes)
+    std::vector<qint64> gridRows{100000, 1000000};
+    int runs = 7;
+    QString dir;
+    QStringList only; // figure groups to run; empty: all
+};
+
+Options parseOptions(const QStringList &args);
+
+} // namespace bench

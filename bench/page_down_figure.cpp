@@ -1,0 +1,78 @@
+// Page Down through a client dataset in the grid, painted after every key,
+// against QTableView over QSqlQueryModel holding the same rows; CPU per page.
+#include "bench/extra_figures.h"
+#include "bench/harness.h"
+#include "bench/sides.h"
+#include "controls/tdbgrid.h"
+#include "data_access/data_source.h"
+#include <QApplication>
+#include <QKeyEvent>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <stdexcept>
+
+namespace bench {
+namespace {
+
+constexpr int kPages = 100;
+
+void press(QWidget *view, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent down(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(view, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::sendEvent(view, &up);
+}
+
+// CPU seconds per page of kPages Page Downs from the top, each painted.
+double pageDown(QTableView &view)
+{
+    press(&view, Qt::Key_Home, Qt::ControlModifier);
+    QApplication::processEvents();
+    const int first = view.currentIndex().row();
+    const double start = cpuSeconds();
+    for (int i = 0; i < kPages; ++i) {
+        press(&view, Qt::Key_PageDown);
+        QApplication::processEvents();
+    }
+    const double s = cpuSeconds() - start;
+    if (view.currentIndex().row() <= first + kPages)
+        throw std::runtime_error("Page Down did not move a page at a time");
+    return s / kPages;
+}
+
+} // namespace
+
+double pageDownFigure(int runs, const QString &path, const QString &table, qint64 rows, Table &out)
+{
+    Components components(sqliteConnectionString(path));
+    auto dataSet = components.table(table, clUseClient);
+    dataSet->Open();
+    TDataSource source;
+    source.setDataSet(dataSet.get());
+    TDBGrid grid(nullptr);
+    grid.resize(800, 600);
+    grid.setDataSource(&source);
+    grid.show();
+
+    QtSqlite qt(path);
+    QSqlQueryModel model;
+    model.setQuery(QStringLiteral("SELECT * FROM ") + table, qt.database());
+    while (model.canFetchMore())
+        model.fetchMore();
+    QTableView reference;
+    reference.resize(800, 600);
+    reference.setModel(&model);
+    reference.show();
+    QApplication::processEvents();
+    if (model.rowCount() != rows || grid.model()->rowCount() != rows)
+        throw std::runtime_error("the grids do not show every row");
+
+    const Rounds m = interleaved({[&] { return pageDown(grid); }, [&] { return pageDown(reference); }}, 1, runs);
+    out.add({QStringLiteral("Page Down (%1 rows)").arg(rows),
+             QStringLiteral("CPU per page, grid over a client dataset / QTableView over QSqlQueryModel"), m.ratio(0, 1), 1.0,
+             microseconds2(m.median(0), m.median(1))});
+    return m.median(0);
+}
+
+} // namespace bench

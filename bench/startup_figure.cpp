@@ -1,0 +1,49 @@
+// Start-up: the program from its start to its window's first paint, against
+// a minimal Qt Widgets window of the same size started the same way.
+#include "bench/extra_figures.h"
+#include "bench/harness.h"
+#include "app/startup_probe.h"
+#include "main_window/tform1.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QWidget>
+#include <stdexcept>
+
+namespace bench {
+
+int minimalWindowChild(int width, int height)
+{
+    QWidget window;
+    window.resize(width, height);
+    probeFirstPaint(&window);
+    window.show();
+    return QCoreApplication::exec();
+}
+
+void startupFigure(int runs, Table &out)
+{
+    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../vettrel"));
+    if (!QFileInfo::exists(program))
+        throw std::runtime_error("no program at " + program.toStdString());
+    const QStringList probe{QStringLiteral("VETTREL_STARTUP_PROBE=1")};
+    // The window's size, from the program's own form: the minimal one matches it.
+    QSize formSize;
+    {
+        TForm1 form;
+        form.show();
+        QCoreApplication::processEvents();
+        formSize = form.size();
+    }
+    const int kWindowWidth = formSize.width(), kWindowHeight = formSize.height();
+    const QStringList size = {QStringLiteral("--child"), QStringLiteral("window"), QStringLiteral("%1").arg(kWindowWidth),
+                              QStringLiteral("%1").arg(kWindowHeight)};
+    const Rounds m = interleaved({[&] { return childStartSeconds(program, {}, probe); },
+                                  [&] { return childStartSeconds(QCoreApplication::applicationFilePath(), size, probe); }},
+                                 2, runs * 2);
+    out.add({"start-up", QStringLiteral("start to the window's first paint / a minimal Qt Widgets window of %1×%2")
+                             .arg(kWindowWidth).arg(kWindowHeight),
+             m.ratio(0, 1), 1.5, milliseconds2(m.median(0), m.median(1))});
+}
+
+} // namespace bench
