@@ -6,6 +6,7 @@
 #include "controls/tdbgrid.h"
 #include "data_access/data_source.h"
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QSqlQueryModel>
 #include <QTableView>
@@ -24,8 +25,9 @@ void press(QWidget *view, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoM
     QCoreApplication::sendEvent(view, &up);
 }
 
-// CPU seconds per page of kPages Page Downs from the top, each painted.
-double pageDown(QTableView &view)
+// CPU seconds per page of kPages Page Downs from the top, each painted;
+// `rowsPerPage` gets how far a page moved.
+double pageDown(QTableView &view, int &rowsPerPage)
 {
     press(&view, Qt::Key_Home, Qt::ControlModifier);
     QApplication::processEvents();
@@ -36,7 +38,8 @@ double pageDown(QTableView &view)
         QApplication::processEvents();
     }
     const double s = cpuSeconds() - start;
-    if (view.currentIndex().row() <= first + kPages)
+    rowsPerPage = (view.currentIndex().row() - first) / kPages;
+    if (rowsPerPage < 2)
         throw std::runtime_error("Page Down did not move a page at a time");
     return s / kPages;
 }
@@ -63,15 +66,24 @@ double pageDownFigure(int runs, const QString &path, const QString &table, qint6
     QTableView reference;
     reference.resize(800, 600);
     reference.setModel(&model);
+    // The same cells on both sides: the grid's row height and column widths.
+    reference.verticalHeader()->setDefaultSectionSize(grid.verticalHeader()->defaultSectionSize());
+    reference.verticalHeader()->setFixedWidth(grid.verticalHeader()->width());
+    for (int c = 0; c < model.columnCount(); ++c)
+        reference.setColumnWidth(c, grid.columnWidth(c));
     reference.show();
     QApplication::processEvents();
     if (model.rowCount() != rows || grid.model()->rowCount() != rows)
         throw std::runtime_error("the grids do not show every row");
 
-    const Rounds m = interleaved({[&] { return pageDown(grid); }, [&] { return pageDown(reference); }}, 1, runs);
+    int gridPage = 0, referencePage = 0;
+    const Rounds m = interleaved({[&] { return pageDown(grid, gridPage); }, [&] { return pageDown(reference, referencePage); }},
+                                 1, runs);
     out.add({QStringLiteral("Page Down (%1 rows)").arg(rows),
-             QStringLiteral("CPU per page, grid over a client dataset / QTableView over QSqlQueryModel"), m.ratio(0, 1), 1.0,
-             microseconds2(m.median(0), m.median(1))});
+             QStringLiteral("CPU per page, grid over a client dataset / QTableView over QSqlQueryModel, same row height"
+                            " and column widths"),
+             m.ratio(0, 1), 1.0,
+             microseconds2(m.median(0), m.median(1)) + QStringLiteral(", %1 / %2 rows a page").arg(gridPage).arg(referencePage)});
     return m.median(0);
 }
 
