@@ -1,4 +1,5 @@
 #include "bench/figures.h"
+#include "bench/notes.h"
 #include <algorithm>
 
 namespace bench {
@@ -22,8 +23,8 @@ QString mebibytes2(double a, double b)
 
 void Table::print(std::ostream &out) const
 {
-    out << "| figure | what is compared | measured | ratio | goal | met |\n";
-    out << "|---|---|---|---|---|---|\n";
+    out << "| figure | what is compared | measured | ratio | goal | met | note |\n";
+    out << "|---|---|---|---|---|---|---|\n";
     for (const Figure &f : figures_) {
         const bool measured = f.ratio >= 0;
         const QString ratio = measured ? (f.ratio < 0.01 ? QString::number(f.ratio, 'e', 2) : QString::number(f.ratio, 'f', 3)) : QStringLiteral("-");
@@ -32,7 +33,8 @@ void Table::print(std::ostream &out) const
         out << "| " << f.name.toStdString() << " | " << f.compared.toStdString() << " | " << f.detail.toStdString()
             << " | " << ratio.toStdString() << " | "
             << (f.goal > 0 ? "at most " + QString::number(f.goal).toStdString() : std::string("-")) << " | "
-            << met.toStdString() << " |\n";
+            << met.toStdString() << " | " << (measured && f.goal > 0 && f.ratio > f.goal ? noteFor(f.name).toStdString() : std::string())
+            << " |\n";
     }
     out.flush();
 }

@@ -5,7 +5,7 @@
 //                 [--only open,postgres,odbc,filter,server,cursor,grid,pagedown,startup,status]
 // One step alone, in a process of its own (the memory figures, and for
 // profiling with perf or callgrind):
-//   vettrel_bench --child make FILE            writes the 1M-row synthetic table big_1000000 into FILE
+//   vettrel_bench --child make FILE [business] writes big_1000000 (or biz_1000000) into FILE
 //   vettrel_bench --child open CONNECTION TABLE   opens TABLE on a client cursor, prints added and peak bytes
 //   vettrel_bench --child qt FILE TABLE        the same for QSqlQueryModel on a SQLite file
 //   vettrel_bench --child filter FILE TABLE    opens a synthetic TABLE and filters it ten times
@@ -57,8 +57,9 @@ int childStep(const QStringList &args)
         std::printf("0\n");
         return 0;
     }
-    if (what == u"make" && args.size() == 4) { // a data file to profile against
-        makeTable(args[3], syntheticData().table(1000000), 1000000);
+    if (what == u"make" && (args.size() == 4 || args.size() == 5)) { // a data file to profile against
+        const DataKind &kind = args.size() == 5 && args[4] == u"business" ? businessData() : syntheticData();
+        kind.make(args[3], kind.table(1000000), 1000000);
         std::printf("0\n");
         return 0;
     }
