@@ -5,7 +5,7 @@ namespace bench {
 
 QString noteFor(const QString &name)
 {
-    // The first whose words the figure's name contains.
+    // The first whose words begin the figure's name.
     static const std::pair<const char *, const char *> notes[] = {
         {"SQLite: client open", "perf: RowStore::appendText grows one std::vector<char>; its regrowth copies and first-touch "
                                 "page faults are 17% (synthetic) and 38% (business) of the open. Text kept in fixed-size "
@@ -22,11 +22,11 @@ QString noteFor(const QString &name)
                    "26%; matching the pattern on the stored UTF-8 would close most of it (item 6)"},
         {"Page Down (", "perf: QStyledItemDelegate::paint is 42% on both sides; the rest of the gap is the grid's own cell "
                         "painting (its delegate and indicator), the same at every row count"},
-        {"start-up", "after the deferrals: the font database (4.6 ms), the glyphs of the window's eight fonts in the first "
-                     "paint (7 ms) and its 60 controls; the minimal window paints no text"},
+        {"start-up", "after the deferrals: the font database (4.6 ms), the glyphs of the window's fonts in the first "
+                     "paint (7 ms) and its controls; the minimal window paints no text"},
     };
     for (const auto &[words, note] : notes)
-        if (name.contains(QString::fromUtf8(words)))
+        if (name.startsWith(QString::fromUtf8(words)))
             return QString::fromUtf8(note);
     return {};
 }
