@@ -22,8 +22,9 @@ QString noteFor(const QString &name)
                    "26%; matching the pattern on the stored UTF-8 would close most of it (item 6)"},
         {"Page Down (", "perf: QStyledItemDelegate::paint is 42% on both sides; the rest of the gap is the grid's own cell "
                         "painting (its delegate and indicator), the same at every row count"},
-        {"start-up", "after the deferrals: the font database (4.6 ms), the glyphs of the window's fonts in the first "
-                     "paint (7 ms) and its controls; the minimal window paints no text"},
+        {"start-up", "after the deferrals: the application icon drawn at seven sizes (6.6 ms; the window system takes "
+                     "every size when the window is created), the font database (3.7 ms), the window's controls (7.8 ms) "
+                     "and the glyphs of its fonts in the first paint; the minimal window paints no text"},
     };
     for (const auto &[words, note] : notes)
         if (name.startsWith(QString::fromUtf8(words)))
