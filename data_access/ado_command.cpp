@@ -60,7 +60,7 @@ int TADOCommand::Execute()
     const AutoDisconnectCheck afterRun(link_);
     if (private_ && private_->isBroken())
         dropPrivateSession(); // its server went away: connect afresh
-    Session *session = &link_.session(private_);
+    Session *session = &link_.session(private_, Name());
     if (commandText_.isEmpty())
         throw EDatabaseError(QStringLiteral("%1: Missing CommandText property").arg(Name()));
     const auto q = runner_.run(*session, commandText_, parameters_, {paramCheck_, prepared_, true, false}, Name());

@@ -4,6 +4,7 @@
 #include "data_access/default_connection_string.h"
 #include "data_access/errors.h"
 #include "data_access/login_prompt.h"
+#include "data_access/statement_trace.h"
 
 namespace {
 // The value of one key, for the properties that mirror a key; an unreadable
@@ -82,7 +83,7 @@ void TADOConnection::connect()
     }
     // The reported string may have lost its password; connecting again
     // (after the auto-disconnect, say) uses the text as written.
-    std::unique_ptr<Session> fresh = openSession(connectWith_, mode_, login);
+    std::unique_ptr<Session> fresh = openTracedSession(Name(), connectWith_, mode_, login);
     // A lost session goes only once its successor is open, so a failed
     // attempt leaves what the linked datasets had read on screen.
     disconnect();

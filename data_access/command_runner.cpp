@@ -28,15 +28,19 @@ std::shared_ptr<QSqlQuery> CommandRunner::run(Session &session, const QString &t
     if (!missing.isEmpty())
         throw EDatabaseError(QStringLiteral("%1: Не заданы значения параметров: %2").arg(name, missing.join(u", ")));
 
-    auto fail = [&](const QSqlQuery &q) {
-        throw EOleException(driverText(q.lastError()), name, q.lastError().nativeErrorCode());
-    };
     const bool samePrepared = options.prepared && preparedOn_ == &session && preparedText_ == text
         && preparedOptions_.forwardOnly == options.forwardOnly
         && preparedOptions_.exactDecimals == options.exactDecimals
         && preparedOptions_.paramCheck == options.paramCheck;
     // The engine's own dialect of the text (the embedded engine speaks SQL Server's forms).
     const QString sql = session.nativeSql(text);
+    StatementTrace trace(session, name, sql);
+    auto fail = [&](const QSqlQuery &q) {
+        throw EOleException(trace.fail(driverText(q.lastError())), name, q.lastError().nativeErrorCode());
+    };
+    auto exec = [&](QSqlQuery &q, const QString *direct) {
+        return session.runWaiting([&] { return direct ? q.exec(*direct) : q.exec(); }, Session::Wait::Execute);
+    };
     std::shared_ptr<QSqlQuery> query;
     if (samePrepared) {
         query = prepared_;
@@ -53,9 +57,9 @@ std::shared_ptr<QSqlQuery> CommandRunner::run(Session &session, const QString &t
             // Exact decimals travel as their text so no digit is lost.
             q.bindValue(u':' + n, v.typeId() == qMetaTypeId<Decimal>() ? QVariant(v.value<Decimal>().toString()) : v);
         }
-        if (!q.exec())
+        if (!exec(q, nullptr))
             fail(q);
-    } else if (!q.exec(sql)) {
+    } else if (!exec(q, &sql)) {
         fail(q);
     }
     if (options.prepared && !samePrepared) {
@@ -64,5 +68,9 @@ std::shared_ptr<QSqlQuery> CommandRunner::run(Session &session, const QString &t
         preparedText_ = text;
         preparedOptions_ = options;
     }
+    if (options.fetches && q.isSelect())
+        trace_ = std::move(trace);
+    else
+        trace.end(q.isSelect() ? -1 : q.numRowsAffected());
     return query;
 }

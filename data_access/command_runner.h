@@ -2,6 +2,7 @@
 // Runs one text on a session the way a command does: named parameters when
 // ParamCheck is on, and a prepared statement kept while Prepared is on.
 #include "data_access/providers/session.h"
+#include "data_access/statement_trace.h"
 #include <QMap>
 #include <QSqlQuery>
 #include <QStringList>
@@ -15,6 +16,7 @@ public:
         bool prepared = false;
         bool forwardOnly = true;
         bool exactDecimals = false;
+        bool fetches = false; // the caller reads the rows: takeTrace() carries on
     };
 
     // The parameter names found in the text (empty while ParamCheck is off).
@@ -26,6 +28,9 @@ public:
     std::shared_ptr<QSqlQuery> run(Session &session, const QString &text, const QMap<QString, QVariant> &values,
                   const Options &options, const QString &name);
 
+    // The trace of the last run's rows, for a caller that fetches them.
+    StatementTrace takeTrace() { return std::move(trace_); }
+
     // Forgets the prepared statement (text or session changed, session closing).
     void reset() { prepared_.reset(); preparedOn_ = nullptr; }
 
@@ -34,6 +39,7 @@ private:
     const Session *preparedOn_ = nullptr;
     QString preparedText_;
     Options preparedOptions_;
+    StatementTrace trace_;
 };
 
 // The database's own description of a failed query.

@@ -1,7 +1,8 @@
 #include "data_access/component_link.h"
 #include "data_access/errors.h"
+#include "data_access/statement_trace.h"
 
-Session &ComponentLink::session(std::unique_ptr<Session> &own) const
+Session &ComponentLink::session(std::unique_ptr<Session> &own, const QString &component) const
 {
     if (isLinked()) {
         Session &shared = connection_->requireSession();
@@ -11,6 +12,6 @@ Session &ComponentLink::session(std::unique_ptr<Session> &own) const
     if (!hasOwnString())
         throw EDatabaseError(QStringLiteral("Missing Connection or ConnectionString"));
     if (!own)
-        own = openSession(ownString_, cmUnknown, std::nullopt);
+        own = openTracedSession(component, ownString_, cmUnknown, std::nullopt);
     return *own;
 }

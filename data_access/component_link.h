@@ -32,8 +32,9 @@ public:
     }
 
     // The session a run goes to: the shared one, opened first when closed,
-    // or `own`, opened from the own string when it is empty. Unlinked fails.
-    Session &session(std::unique_ptr<Session> &own) const;
+    // or `own`, opened for `component` from the own string when it is empty.
+    // Unlinked fails.
+    Session &session(std::unique_ptr<Session> &own, const QString &component) const;
 
 private:
     QPointer<TADOConnection> connection_;

@@ -272,7 +272,7 @@ void TCustomADODataSet::open()
 {
     TADOConnection *shared = link_.isLinked() ? link_.connection() : nullptr;
     try {
-        session_ = &link_.session(private_);
+        session_ = &link_.session(private_, Name());
         if (shared) {
             openedOn_ = shared;
             shared->attachDataSet(this);
@@ -289,8 +289,9 @@ void TCustomADODataSet::open()
             if (identity_->key.isEmpty())
                 rowIdAlongside_ = identity_->rowId;
         }
-        cursor_ = runner_.run(*session_, openText(*session_), parameters_, {paramCheck_, prepared_, true, enableBCD_},
-                              Name());
+        cursor_ = runner_.run(*session_, openText(*session_), parameters_,
+                              {paramCheck_, prepared_, true, enableBCD_, true}, Name());
+        fetchTrace_ = runner_.takeTrace();
         if (!cursor_->isSelect())
             throw EDatabaseError(QStringLiteral("%1: CommandText does not return a result set").arg(Name()));
         buildColumns(*cursor_);
@@ -330,6 +331,7 @@ void TCustomADODataSet::release()
         sideWriter_->close();
         sideWriter_.reset();
     }
+    fetchTrace_ = StatementTrace();
     if (private_) {
         runner_.reset();
         private_->close();
@@ -378,7 +380,7 @@ int TCustomADODataSet::execute(const QString &text)
     const AutoDisconnectCheck afterRun(link_);
     // An open own-string dataset lends its connection; otherwise one is made for this run.
     std::unique_ptr<Session> once;
-    Session *session = link_.hasOwnString() && private_ ? private_.get() : &link_.session(once);
+    Session *session = link_.hasOwnString() && private_ ? private_.get() : &link_.session(once, Name());
     if (session == private_.get())
         settleStream();
     if (textIsEmpty())
@@ -454,13 +456,19 @@ void TCustomADODataSet::fetchRows(qsizetype limit)
         if (Active() && int(visible_.size()) > before)
             emit rowsFetched(before, int(visible_.size()) - 1);
     };
+    fetchTrace_.resume();
     try {
         if (!fetchSqliteRows(limit))
             fetchQtRows(limit);
     } catch (...) {
+        fetchTrace_.failCurrent();
         announce();
         throw;
     }
+    if (exhausted_)
+        fetchTrace_.end(store_.rowCount());
+    else
+        fetchTrace_.pause(store_.rowCount());
     announce();
 }
 
@@ -468,11 +476,11 @@ void TCustomADODataSet::fetchQtRows(qsizetype limit)
 {
     const int columns = store_.columnCount();
     for (qsizetype n = 0; limit < 0 || n < limit; ++n) {
-        if (!cursor_->next()) {
+        if (!session_->runWaiting([this] { return cursor_->next(); }, Session::Wait::Fetch)) {
             const QSqlError error = cursor_->lastError();
             streamDone();
             if (error.isValid())
-                throw EOleException(driverText(error), Name(), error.nativeErrorCode());
+                throw EOleException(fetchTrace_.fail(driverText(error)), Name(), error.nativeErrorCode());
             break;
         }
         for (int c = 0; c < columns; ++c)
@@ -481,6 +489,7 @@ void TCustomADODataSet::fetchQtRows(qsizetype limit)
             rowIds_.push_back(cursor_->value(columns));
         store_.endRow();
         rowArrived(store_.rowCount() - 1);
+        fetchTrace_.rows(store_.rowCount());
     }
 }
 
@@ -499,7 +508,7 @@ bool TCustomADODataSet::fetchSqliteRows(qsizetype limit)
                 const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st)));
                 streamDone();
                 if (!error.isEmpty())
-                    throw EOleException(error, Name(), QString::number(rc));
+                    throw EOleException(fetchTrace_.fail(error), Name(), QString::number(rc));
                 break;
             }
         }
@@ -551,6 +560,7 @@ bool TCustomADODataSet::fetchSqliteRows(qsizetype limit)
             rowIds_.push_back(qlonglong(sqlite3_column_int64(st, columns)));
         store_.endRow();
         rowArrived(store_.rowCount() - 1);
+        fetchTrace_.rows(store_.rowCount());
     }
     return true;
 }
@@ -868,7 +878,7 @@ Session &TCustomADODataSet::writeSession()
             || q.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0)
             return *session_;
         q = QSqlQuery();
-        sideWriter_ = openSession(session_->connectionString(), session_->mode(), std::nullopt);
+        sideWriter_ = openTracedSession(Name(), session_->connectionString(), session_->mode(), std::nullopt);
     }
     return *sideWriter_;
 }

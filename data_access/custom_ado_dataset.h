@@ -8,6 +8,7 @@
 #include "data_access/enums.h"
 #include "data_access/filter/filter.h"
 #include "data_access/row_store.h"
+#include "data_access/statement_trace.h"
 #include "data_access/t_field.h"
 #include <QMap>
 #include <QObject>
@@ -92,7 +93,8 @@ public:
     // For a grid model: rows fetched so far that pass the filter, read by
     // index without moving the current row.
     int fetchedRowCount() const { return int(visible_.size()); }
-    bool canFetchMore() const { return Active() && !exhausted_; }
+    // Not while another operation works: a grid asks from its timers.
+    bool canFetchMore() const { return Active() && !exhausted_ && !StatementTrace::anyWorking(); }
     void fetchMore() { fetchRows(PageSize); }
     // Null outside the fetched rows; the current row shows its edited values.
     QVariant rowValue(int row, int field) const;
@@ -202,6 +204,7 @@ protected:
     bool paramCheck_ = true;
     bool prepared_ = false;
     CommandRunner runner_;
+    StatementTrace fetchTrace_; // the open's statement, while its rows come in
 
 private:
     TDataSetState state_ = dsInactive;

@@ -2,6 +2,7 @@
 #include "data_access/command_runner.h"
 #include "data_access/decimal.h"
 #include "data_access/errors.h"
+#include "data_access/statement_trace.h"
 #include "data_access/write_guard.h"
 #include <QSqlError>
 #include <QSqlQuery>
@@ -107,15 +108,20 @@ QString RowWriter::returning() const
 
 int RowWriter::run(const QString &sql, const QVariantList &binds, Written *back)
 {
+    StatementTrace trace(session_, name_, sql);
+    auto fail = [&](const QSqlError &error) {
+        throw EOleException(trace.fail(driverText(error)), name_, error.nativeErrorCode());
+    };
     QSqlQuery q = session_.newQuery(true, true);
     if (!q.prepare(sql))
-        throwDriverError(q.lastError(), name_);
+        fail(q.lastError());
     for (const QVariant &v : binds)
         q.addBindValue(v);
-    if (!q.exec())
-        throwDriverError(q.lastError(), name_);
+    if (!session_.runWaiting([&] { return q.exec(); }, Session::Wait::Execute))
+        fail(q.lastError());
     if (!back || !returning_) {
         const int n = q.numRowsAffected();
+        trace.end(n);
         q.finish();
         return n;
     }
@@ -129,7 +135,8 @@ int RowWriter::run(const QString &sql, const QVariantList &binds, Written *back)
     }
     // psqlODBC reports an empty RETURNING set as an invalid cursor state.
     if (n > 0 && q.lastError().isValid())
-        throwDriverError(q.lastError(), name_);
+        fail(q.lastError());
+    trace.end(n);
     q.finish();
     return n;
 }

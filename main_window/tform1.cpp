@@ -6,6 +6,7 @@
 #include "data_access/ado_query.h"
 #include "data_access/ado_table.h"
 #include "data_access/data_source.h"
+#include "feedback/operation_feedback.h"
 
 TForm1 *Form1 = nullptr;
 
@@ -21,6 +22,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     wireHandlers();
     describeForScreenReaders();
     applyTabOrder();
+    installFeedback(this);
     // The frame the layout was drawn with (4 px borders, a 23 px caption),
     // for as long as no window manager reports the real one.
     setDesignFrame(QMargins(4, 27, 4, 4));

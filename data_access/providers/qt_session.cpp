@@ -1,4 +1,5 @@
 #include "data_access/providers/qt_session.h"
+#include "data_access/statement_trace.h"
 #include <QSqlDriver>
 #include <atomic>
 
@@ -154,6 +155,10 @@ QSqlDatabase QtSession::database() const
         throw EOleException(QStringLiteral("Operation is not allowed when the object is closed."), setup_.provider);
     return db_;
 }
+
+QString QtSession::providerName() const { return providerOfConnectionString(reported_); }
+
+QString QtSession::catalogName() const { return catalogOfConnectionString(reported_); }
 
 QString QtSession::quoteTableName(const QString &name) const { return quoteQualifiedName(name, setup_.quoting); }
 

@@ -49,6 +49,8 @@ public:
     bool isReadOnly() const override { return setup_.readOnly; }
     TConnectMode mode() const override { return setup_.mode; }
     QString connectionString() const override { return reported_; }
+    QString providerName() const override;
+    QString catalogName() const override;
     QString quoteColumnName(const QString &name) const override { return quoteIdentifier(name, setup_.quoting); }
     QString quoteTableName(const QString &name) const override;
     QSqlQuery newQuery(bool exactDecimals, bool forwardOnly) const override;

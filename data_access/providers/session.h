@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,6 +38,17 @@ struct RowIdentity {
 class Session {
 public:
     virtual ~Session() = default;
+
+    // The provider and the catalog, as the journal names them.
+    virtual QString providerName() const { return {}; }
+    virtual QString catalogName() const { return {}; }
+
+    // Runs a driver call that may wait on the server (executing a statement,
+    // fetching the next row of a result) so that the wait can be shown and
+    // cancelled: while it waits the engine calls StatementTrace::pulse() and
+    // interrupts the call when that asks it to stop.
+    enum class Wait { Execute, Fetch };
+    virtual bool runWaiting(const std::function<bool()> &call, Wait) { return call(); }
 
     // The open Qt connection; its name is unique to this session.
     virtual QSqlDatabase database() const = 0;

@@ -1,4 +1,5 @@
 #include "data_access/providers/sqlite_session.h"
+#include "data_access/statement_trace.h"
 #include <QMap>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -26,6 +27,14 @@ sqlite3_stmt *statementOf(const QSqlQuery &query)
         return nullptr;
     return *static_cast<sqlite3_stmt *const *>(v.constData());
 }
+
+// Runs inside sqlite3_step every few thousand instructions: the progress
+// window gets its events there, and a non-zero answer interrupts the step.
+int pulseWhileWorking(void *)
+{
+    return StatementTrace::pulse() ? 1 : 0;
+}
+constexpr int kPulseInstructions = 4000;
 } // namespace
 
 ColumnInfo describeDeclaredType(const QString &declaredType, ColumnInfo base)
@@ -141,6 +150,7 @@ QSqlDatabase openSqliteFile(const QString &path, bool readOnly, const QString &s
         QSqlDatabase::removeDatabase(name);
         throw failure;
     }
+    sqlite3_progress_handler(sqliteHandle(db), kPulseInstructions, pulseWhileWorking, nullptr);
     return db;
 }
 

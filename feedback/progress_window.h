@@ -1,0 +1,29 @@
+#pragma once
+// The small modal window shown while an operation lasts: what runs, for
+// how long, how many rows have come, and Cancel.
+#include "data_access/statement_trace.h"
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+class ProgressWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit ProgressWindow(QWidget *parent = nullptr);
+    void showProgress(const StatementEvent &event);
+    bool cancelPressed() const { return cancelPressed_; }
+    void reset();
+    QPushButton *cancelButton() const { return cancel_; }
+
+protected:
+    void reject() override; // Esc and the close box cancel too
+
+private:
+    QLabel *component_;
+    QLabel *text_;
+    QLabel *elapsed_;
+    QLabel *rows_;
+    QPushButton *cancel_;
+    bool cancelPressed_ = false;
+};

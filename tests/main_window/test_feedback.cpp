@@ -1,0 +1,232 @@
+// The journal (F12) and the progress window with Cancel, driven through the
+// real window on the embedded engine and on the suite's PostgreSQL server.
+#include "data_access/ado_connection.h"
+#include "data_access/ado_query.h"
+#include "feedback/journal_window.h"
+#include "feedback/progress_window.h"
+#include "main_window/globals.h"
+#include "tests/main_window/window_driver.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace {
+
+// A statement that runs for minutes unless it is interrupted.
+const QString kLongSqlite = QStringLiteral(
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000000000) SELECT count(*) FROM c");
+
+QString pgString(const QString &password)
+{
+    return QStringLiteral("Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4;Password=%5")
+        .arg(qEnvironmentVariable("VETTREL_PG_HOST"), qEnvironmentVariable("VETTREL_PG_PORT"),
+             qEnvironmentVariable("VETTREL_PG_DATABASE"), qEnvironmentVariable("VETTREL_PG_USER"), password);
+}
+
+#define REQUIRE_PG()                                                   \
+    if (qEnvironmentVariable("VETTREL_PG_HOST").isEmpty())             \
+        QSKIP("VETTREL_PG_* not set: no PostgreSQL server for this test")
+
+struct JournalLine {
+    QString component, engine, catalog, text, rows, failure;
+};
+
+QList<JournalLine> journalOf(TForm1 &form)
+{
+    QTableWidget *t = form.findChild<JournalWindow *>()->table();
+    QList<JournalLine> out;
+    for (int r = 0; r < t->rowCount(); ++r)
+        out.append({t->item(r, JournalWindow::Component)->text(), t->item(r, JournalWindow::Engine)->text(),
+                    t->item(r, JournalWindow::Catalog)->text(), t->item(r, JournalWindow::Text)->text(),
+                    t->item(r, JournalWindow::Rows)->text(), t->item(r, JournalWindow::Failure)->text()});
+    return out;
+}
+
+QString everything(TForm1 &form)
+{
+    QTableWidget *t = form.findChild<JournalWindow *>()->table();
+    QStringList cells;
+    for (int r = 0; r < t->rowCount(); ++r)
+        for (int c = 0; c < t->columnCount(); ++c)
+            cells << t->item(r, c)->text() << t->item(r, c)->toolTip();
+    return cells.join(u'\n');
+}
+
+// The memo's text into the selected component, as a person writes it.
+void writeSql(WindowDriver &w, const char *hotSpot, const QString &sql)
+{
+    w.click(hotSpot);
+    w.form.Memo_SQL->selectAll();
+    WindowDriver::typeText(w.form.Memo_SQL, sql);
+    w.click("But_Rec");
+}
+
+// Presses the progress window's Cancel once it shows; records when.
+struct CancelWhenShown {
+    QTimer poll;
+    QElapsedTimer pressed;
+    bool shown = false;
+    explicit CancelWhenShown(TForm1 &form)
+    {
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [this, &form] {
+            auto *p = form.findChild<ProgressWindow *>();
+            if (!p || !p->isVisible() || shown)
+                return;
+            shown = true;
+            QVERIFY(p->isModal());
+            QCOMPARE(p->windowTitle(), QStringLiteral("Выполняется…"));
+            QTest::mouseClick(p->cancelButton(), Qt::LeftButton);
+            pressed.start();
+        });
+        poll.start();
+    }
+};
+
+} // namespace
+
+class TestFeedback : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> data_;
+
+private slots:
+    void initTestCase() { data_ = useFreshDataFolder(); }
+    void init() { SelectedComponent = 1; }
+
+    void f12OpensAndClosesTheJournal()
+    {
+        WindowDriver w;
+        auto *journal = w.form.findChild<JournalWindow *>();
+        QVERIFY(journal);
+        QVERIFY(!journal->isVisible());
+        QTest::keyClick(&w.form, Qt::Key_F12);
+        QVERIFY(journal->isVisible());
+        QCOMPARE(journal->windowTitle(), QStringLiteral("Журнал"));
+        QTest::keyClick(&w.form, Qt::Key_F12);
+        QVERIFY(!journal->isVisible());
+    }
+
+    void journalListsWhatARoadSent()
+    {
+        WindowDriver w;
+        TForm1 &f = w.form;
+        w.click("Led_connect");
+        writeSql(w, "ST_Command", QStringLiteral("CREATE TABLE road (n INTEGER)"));
+        w.click("Button1");
+        writeSql(w, "ST_Command", QStringLiteral("INSERT INTO road VALUES (1), (2), (3)"));
+        w.click("Button1");
+        writeSql(w, "ST_Query", QStringLiteral("UPDATE road SET n = n + 1 WHERE n > 1"));
+        w.click("But_EX_SQL");
+        writeSql(w, "ST_Query", QStringLiteral("SELECT * FROM road"));
+        w.tick();
+        w.click("Led_Query");
+        QVERIFY(f.ADOQuery1->Active());
+        writeSql(w, "ST_Query", QStringLiteral("SELECT * FROM no_such_table"));
+        w.click("But_EX_SQL");
+        QCOMPARE(w.dialogs.take().size(), 1);
+
+        const QList<JournalLine> lines = journalOf(f);
+        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines[0].component, QStringLiteral("ADOConnection1"));
+        QVERIFY2(lines[0].text.startsWith(u"CONNECT Provider="), qPrintable(lines[0].text));
+        QVERIFY(!lines[0].catalog.isEmpty());
+        const QList<QStringList> expected{
+            {"ADOCommand1", "CREATE TABLE road (n INTEGER)", ""},
+            {"ADOCommand1", "INSERT INTO road VALUES (1), (2), (3)", "3"},
+            {"ADOQuery1", "UPDATE road SET n = n + 1 WHERE n > 1", "2"},
+            {"ADOQuery1", "SELECT * FROM road", "3"},
+        };
+        for (int i = 0; i < expected.size(); ++i) {
+            const JournalLine &l = lines[i + 1];
+            QCOMPARE(l.component, expected[i][0]);
+            QCOMPARE(l.text, expected[i][1]);
+            if (!expected[i][2].isEmpty())
+                QCOMPARE(l.rows, expected[i][2]);
+            QVERIFY(l.failure.isEmpty());
+            QCOMPARE(l.engine, lines[0].engine);
+        }
+        QVERIFY2(lines[5].failure.contains(u"no_such_table"), qPrintable(lines[5].failure));
+    }
+
+    void journalTellsAWrongPasswordFromAStoppedServer()
+    {
+        REQUIRE_PG();
+        const QString secret = QStringLiteral("Wr0ngSecret-x9");
+        WindowDriver w;
+        TForm1 &f = w.form;
+        const QStringList strings{pgString(secret),
+                                  QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1:1;Initial Catalog=x;"
+                                                 "User ID=u;Password=%1").arg(secret)};
+        for (const QString &cs : strings) {
+            w.type("Ed_CS", cs);
+            w.click("Led_Compare");
+            w.tick();
+            w.click("Led_connect");
+            // The dialog stays as it is; the reason is in the journal.
+            QCOMPARE(w.dialogs.take(), QStringList{"Error while connecting"});
+        }
+        QVERIFY(!f.ADOConnection1->Connected());
+        const QList<JournalLine> lines = journalOf(f);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].failure.contains(u"password"), qPrintable(lines[0].failure));
+        QVERIFY2(!lines[1].failure.contains(u"password"), qPrintable(lines[1].failure));
+        QVERIFY(!lines[1].failure.isEmpty());
+        QVERIFY(!everything(f).contains(secret));
+    }
+
+    void cancelEndsALongStatement_data()
+    {
+        QTest::addColumn<QString>("connectionString");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("open");
+        QTest::newRow("embedded, open") << QString() << kLongSqlite << true;
+        QTest::newRow("embedded, ExecSQL") << QString() << kLongSqlite << false;
+    }
+
+    void cancelEndsALongStatement()
+    {
+        QFETCH(QString, connectionString);
+        QFETCH(QString, sql);
+        QFETCH(bool, open);
+        if (connectionString == u"pg") {
+            REQUIRE_PG();
+            connectionString = pgString(qEnvironmentVariable("VETTREL_PG_PASSWORD"));
+        }
+        WindowDriver w;
+        TForm1 &f = w.form;
+        if (!connectionString.isEmpty()) {
+            w.type("Ed_CS", connectionString);
+            w.click("Led_Compare");
+        }
+        w.tick();
+        w.click("Led_connect");
+        QVERIFY(f.ADOConnection1->Connected());
+        writeSql(w, "ST_Query", sql);
+        w.tick();
+        CancelWhenShown canceller(f);
+        QElapsedTimer clock;
+        clock.start();
+        w.click(open ? "Led_Query" : "But_EX_SQL");
+        QVERIFY(canceller.shown);
+        QVERIFY2(canceller.pressed.elapsed() < 1000, qPrintable(QString::number(canceller.pressed.elapsed())));
+        QVERIFY(clock.elapsed() >= 500);
+        QCOMPARE(w.dialogs.take(), QStringList{"Операция отменена пользователем."});
+        QVERIFY(!f.ADOQuery1->Active());
+        QVERIFY(!f.findChild<ProgressWindow *>()->isVisible());
+        const QList<JournalLine> lines = journalOf(f);
+        QVERIFY(lines.last().failure.startsWith(u"Операция отменена пользователем"));
+
+        // The window and the connection work on.
+        writeSql(w, "ST_Query", QStringLiteral("SELECT 1 AS one"));
+        w.click("Led_Query");
+        QVERIFY(w.dialogs.take().isEmpty());
+        QVERIFY(f.ADOQuery1->Active());
+        w.tick();
+        QCOMPARE(f.Led_Query->Color(), clLime);
+    }
+};
+
+QTEST_MAIN(TestFeedback)
+#include "test_feedback.moc"
