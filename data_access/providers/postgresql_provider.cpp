@@ -5,9 +5,15 @@
 // server is gone reads broken, so that the connection connects afresh.
 #include "data_access/providers/providers.h"
 #include "data_access/providers/qt_session.h"
+#include "data_access/providers/waiting_call.h"
+#include "data_access/statement_trace.h"
 #include <QSqlDriver>
 #include <QSqlField>
+#include <atomic>
 #include <libpq-fe.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
 
 namespace {
 
@@ -59,7 +65,8 @@ public:
 
     bool isBroken() const override
     {
-        PGconn *pg = connection();
+        // While a worker waits on the connection it is not read here.
+        PGconn *pg = waiting_ ? nullptr : connection();
         return pg && PQstatus(pg) == CONNECTION_BAD;
     }
 
@@ -96,6 +103,59 @@ public:
                 out.key << q.value(0).toString();
         return out;
     }
+
+    bool runWaiting(const std::function<bool()> &call, Wait wait) override
+    {
+        PGconn *pg = connection();
+        if (!pg || !StatementTrace::anyWorking())
+            return call();
+        if (wait == Wait::Fetch) {
+            waitForRow(pg);
+            return call();
+        }
+        // QPSQL's exec sends and then blocks in libpq: a worker waits there.
+        waiting_ = true;
+        const bool ok = runOnWaiter(call, stops(pg));
+        waiting_ = false;
+        return ok;
+    }
+
+private:
+    // Until the next row of a streamed result has arrived, without a thread:
+    // the socket is polled and the progress window pulsed. A failed
+    // connection ends the wait; the fetch then reports why.
+    static void waitForRow(PGconn *pg)
+    {
+        CancelOnPulse stopper(stops(pg));
+        while (PQisBusy(pg)) {
+            pollfd p{PQsocket(pg), POLLIN, 0};
+            ::poll(&p, 1, 10);
+            if (!PQconsumeInput(pg))
+                return;
+            stopper.pulse();
+        }
+    }
+
+    // The cancel object is taken before any worker uses the connection.
+    // PQcancel waits for the server's answer, which a suspended server never
+    // gives: it goes from a thread of its own that shares the object.
+    static WaitingCallStops stops(PGconn *pg)
+    {
+        std::shared_ptr<PGcancel> cancel(PQgetCancel(pg), PQfreeCancel);
+        return {[cancel] {
+                    if (!cancel)
+                        return;
+                    std::thread([cancel] {
+                        char error[256];
+                        PQcancel(cancel.get(), error, sizeof error);
+                    }).detach();
+                },
+                // A server that does not answer the cancel (suspended,
+                // unreachable) loses the connection instead.
+                [pg] { ::shutdown(PQsocket(pg), SHUT_RDWR); }};
+    }
+
+    std::atomic<bool> waiting_{false};
 
 protected:
     void adjustColumn(ColumnInfo &column, const QSqlField &field) const override

@@ -5,12 +5,11 @@
 #include "feedback/journal_window.h"
 #include "feedback/progress_window.h"
 #include "main_window/globals.h"
+#include "tests/main_window/progress_canceller.h"
 #include "tests/main_window/window_driver.h"
 
 #include <QElapsedTimer>
-#include <QPushButton>
 #include <QTableWidget>
-#include <QTimer>
 
 namespace {
 
@@ -62,28 +61,6 @@ void writeSql(WindowDriver &w, const char *hotSpot, const QString &sql)
     WindowDriver::typeText(w.form.Memo_SQL, sql);
     w.click("But_Rec");
 }
-
-// Presses the progress window's Cancel once it shows; records when.
-struct CancelWhenShown {
-    QTimer poll;
-    QElapsedTimer pressed;
-    bool shown = false;
-    explicit CancelWhenShown(TForm1 &form)
-    {
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [this, &form] {
-            auto *p = form.findChild<ProgressWindow *>();
-            if (!p || !p->isVisible() || shown)
-                return;
-            shown = true;
-            QVERIFY(p->isModal());
-            QCOMPARE(p->windowTitle(), QStringLiteral("Выполняется…"));
-            QTest::mouseClick(p->cancelButton(), Qt::LeftButton);
-            pressed.start();
-        });
-        poll.start();
-    }
-};
 
 } // namespace
 
@@ -183,6 +160,12 @@ private slots:
         QTest::addColumn<bool>("open");
         QTest::newRow("embedded, open") << QString() << kLongSqlite << true;
         QTest::newRow("embedded, ExecSQL") << QString() << kLongSqlite << false;
+        QTest::newRow("postgresql, open") << "pg" << QStringLiteral("SELECT pg_sleep(60)") << true;
+        QTest::newRow("postgresql, ExecSQL")
+            << "pg"
+            << QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000000000) "
+                              "SELECT count(*) FROM c")
+            << false;
     }
 
     void cancelEndsALongStatement()

@@ -8,6 +8,7 @@
 #include "data_access/ado_connection.h"
 #include "data_access/ado_query.h"
 #include "data_access/errors.h"
+#include "tests/main_window/progress_canceller.h"
 #include "tests/robustness/pg_control.h"
 #include <QElapsedTimer>
 #include <QtTest>
@@ -281,6 +282,29 @@ private slots:
         w.click("Led_connect");
         QCOMPARE(w.dialogs.take(), QStringList());
         expectLamps(w, clLime, clRed);
+    }
+
+    // A statement sent to a suspended server: the progress window's Cancel
+    // ends it within a second (the server answers no cancel request, so the
+    // connection is given up), and the window runs on.
+    void windowStatementOnSuspendedServerCancelled_data() { addTransports(); }
+    void windowStatementOnSuspendedServerCancelled()
+    {
+        QFETCH(bool, tcp);
+        REQUIRE_SERVER(server);
+        WindowDriver w;
+        connectWindow(w, server, tcp, QStringLiteral("SELECT 1"));
+        QVERIFY(server.control(QStringLiteral("suspend")));
+        CancelWhenShown canceller(w.form);
+        QCOMPARE(failingClick(w, "But_EX_SQL"), QStringLiteral("Операция отменена пользователем."));
+        QVERIFY(canceller.shown);
+        QVERIFY2(canceller.pressed.elapsed() < 1500, qPrintable(QString::number(canceller.pressed.elapsed())));
+        expectLamps(w, clRed, clRed);
+
+        QVERIFY(server.control(QStringLiteral("resume")));
+        w.click("Led_Query");
+        QCOMPARE(w.dialogs.take(), QStringList());
+        expectLamps(w, clLime, clLime);
     }
 };
 

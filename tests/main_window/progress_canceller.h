@@ -1,0 +1,29 @@
+#pragma once
+// Presses the progress window's Cancel, as a person would, once it shows.
+#include "feedback/progress_window.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+struct CancelWhenShown {
+    QTimer poll;
+    QElapsedTimer pressed; // since Cancel was pressed
+    bool shown = false;
+    explicit CancelWhenShown(QWidget &window)
+    {
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [this, &window] {
+            auto *p = window.findChild<ProgressWindow *>();
+            if (!p || !p->isVisible() || shown)
+                return;
+            shown = true;
+            QVERIFY(p->isModal());
+            QCOMPARE(p->windowTitle(), QStringLiteral("Выполняется…"));
+            QTest::mouseClick(p->cancelButton(), Qt::LeftButton);
+            pressed.start();
+        });
+        poll.start();
+    }
+};
