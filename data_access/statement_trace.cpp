@@ -221,12 +221,20 @@ std::unique_ptr<Session> openTracedSession(const QString &component, const QStri
     StatementTrace trace(providerOfConnectionString(connectionString),
                          catalogOfConnectionString(connectionString), component,
                          QStringLiteral("CONNECT %1").arg(shown));
+    std::unique_ptr<Session> session;
     try {
-        std::unique_ptr<Session> session = openSession(connectionString, mode, login);
-        trace.end(-1);
-        return session;
+        session = openSession(connectionString, mode, login);
     } catch (const Exception &e) {
-        trace.fail(e.message());
+        const QString raised = trace.fail(e.message());
+        if (raised != e.message())
+            throw EOleException(raised, component);
         throw;
     }
+    // Cancelled while the driver connected: the user does not get a connection.
+    if (cancelled) {
+        session->close();
+        throw EOleException(trace.fail(cancelledText()), component);
+    }
+    trace.end(-1);
+    return session;
 }

@@ -1,4 +1,5 @@
 #include "data_access/providers/qt_session.h"
+#include "data_access/providers/waiting_call.h"
 #include "data_access/statement_trace.h"
 #include <QSqlDriver>
 #include <atomic>
@@ -132,7 +133,12 @@ QString reportedConnectionString(const QString &given)
 
 void openOrThrow(QSqlDatabase &db, const QString &source, const QString &secret)
 {
-    if (db.open())
+    // Drivers connect with calls that block inside the client library (up
+    // to the connect timeout): a worker waits there so the window lives on.
+    // No client library interrupts a connect; Cancel takes effect when it ends.
+    const bool opened = StatementTrace::anyWorking() ? runOnWaiter([&db] { return db.open(); }, {[] {}, [] {}})
+                                                     : db.open();
+    if (opened)
         return;
     const EOleException failure = sqlFailure(db.lastError(), source, secret);
     const QString name = db.connectionName();

@@ -3,6 +3,7 @@
 #include "feedback/progress_window.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -11,6 +12,7 @@ struct CancelWhenShown {
     QTimer poll;
     QElapsedTimer pressed; // since Cancel was pressed
     bool shown = false;
+    bool waitCursor = false; // while the window showed
     explicit CancelWhenShown(QWidget &window)
     {
         poll.setInterval(20);
@@ -19,6 +21,7 @@ struct CancelWhenShown {
             if (!p || !p->isVisible() || shown)
                 return;
             shown = true;
+            waitCursor = QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
             QVERIFY(p->isModal());
             QCOMPARE(p->windowTitle(), QStringLiteral("Выполняется…"));
             QTest::mouseClick(p->cancelButton(), Qt::LeftButton);

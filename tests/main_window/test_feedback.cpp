@@ -193,6 +193,8 @@ private slots:
         clock.start();
         w.click(open ? "Led_Query" : "But_EX_SQL");
         QVERIFY(canceller.shown);
+        QVERIFY(canceller.waitCursor);
+        QVERIFY(!QGuiApplication::overrideCursor());
         QVERIFY2(canceller.pressed.elapsed() < 1000, qPrintable(QString::number(canceller.pressed.elapsed())));
         QVERIFY(clock.elapsed() >= 500);
         QCOMPARE(w.dialogs.take(), QStringList{"Операция отменена пользователем."});

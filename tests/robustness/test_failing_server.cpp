@@ -306,6 +306,26 @@ private slots:
         QCOMPARE(w.dialogs.take(), QStringList());
         expectLamps(w, clLime, clLime);
     }
+
+    // Connecting to a suspended server shows the progress window while the
+    // driver waits out its timeout; Cancel then leaves no connection.
+    void windowConnectOnSuspendedServerShowsProgress()
+    {
+        REQUIRE_SERVER(server);
+        WindowDriver w;
+        w.click("ST_Connection");
+        w.form.Ed_CS->setText(server.connectionString(false));
+        w.click("Led_Compare");
+        QVERIFY(server.control(QStringLiteral("suspend")));
+        CancelWhenShown canceller(w.form);
+        QCOMPARE(failingClick(w, "Led_connect"), ErrorWhileConnecting);
+        QVERIFY(canceller.shown);
+        expectLamps(w, clRed, clRed);
+        QVERIFY(server.control(QStringLiteral("resume")));
+        w.click("Led_connect");
+        QCOMPARE(w.dialogs.take(), QStringList());
+        expectLamps(w, clLime, clRed);
+    }
 };
 
 QTEST_MAIN(TestFailingServer)
