@@ -35,6 +35,19 @@ int pulseWhileWorking(void *)
     return StatementTrace::pulse() ? 1 : 0;
 }
 constexpr int kPulseInstructions = 4000;
+
+// A database another connection has locked is waited for as long as the
+// busy timeout says, in short sleeps that let the progress window through;
+// Cancel ends the wait.
+constexpr int kBusyTimeoutMs = 5000;
+constexpr int kBusySleepMs = 10;
+int waitWhileLocked(void *, int attempts)
+{
+    if (attempts * kBusySleepMs >= kBusyTimeoutMs || StatementTrace::pulse())
+        return 0;
+    sqlite3_sleep(kBusySleepMs);
+    return 1;
+}
 } // namespace
 
 ColumnInfo describeDeclaredType(const QString &declaredType, ColumnInfo base)
@@ -133,7 +146,7 @@ QSqlDatabase openSqliteFile(const QString &path, bool readOnly, const QString &s
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), uniqueConnectionName(source));
     db.setDatabaseName(path);
-    QStringList options{QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"), QStringLiteral("QSQLITE_OPEN_URI")};
+    QStringList options{QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs), QStringLiteral("QSQLITE_OPEN_URI")};
     if (readOnly)
         options.append(QStringLiteral("QSQLITE_OPEN_READONLY"));
     db.setConnectOptions(options.join(u';'));
@@ -151,6 +164,7 @@ QSqlDatabase openSqliteFile(const QString &path, bool readOnly, const QString &s
         throw failure;
     }
     sqlite3_progress_handler(sqliteHandle(db), kPulseInstructions, pulseWhileWorking, nullptr);
+    sqlite3_busy_handler(sqliteHandle(db), waitWhileLocked, nullptr); // in place of the timeout
     return db;
 }
 

@@ -9,6 +9,8 @@
 #include "tests/main_window/window_driver.h"
 
 #include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableWidget>
 
 namespace {
@@ -210,6 +212,39 @@ private slots:
         QVERIFY(f.ADOQuery1->Active());
         w.tick();
         QCOMPARE(f.Led_Query->Color(), clLime);
+    }
+
+    // A write waiting for a database another connection holds locked.
+    void cancelEndsTheWaitForALockedDatabase()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("locked.db"));
+        {
+            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+            holder.setDatabaseName(path);
+            QVERIFY(holder.open());
+            QSqlQuery q(holder);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE t (n INTEGER)")));
+            WindowDriver w;
+            TForm1 &f = w.form;
+            w.type("Ed_CS", QStringLiteral("Provider=SQLite;Data Source=%1").arg(path));
+            w.click("Led_Compare");
+            w.tick();
+            w.click("Led_connect");
+            QVERIFY(f.ADOConnection1->Connected());
+            QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            writeSql(w, "ST_Query", QStringLiteral("INSERT INTO t VALUES (1)"));
+            CancelWhenShown canceller(f);
+            w.click("But_EX_SQL");
+            QVERIFY(canceller.shown);
+            QVERIFY2(canceller.pressed.elapsed() < 1000, qPrintable(QString::number(canceller.pressed.elapsed())));
+            QCOMPARE(w.dialogs.take(), QStringList{"Операция отменена пользователем."});
+            QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+            w.click("But_EX_SQL");
+            QCOMPARE(w.dialogs.take(), QStringList());
+            QCOMPARE(journalOf(f).last().rows, QStringLiteral("1"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
     }
 };
 
