@@ -37,12 +37,16 @@ JournalWindow::JournalWindow(QWidget *parent) : QWidget(parent, Qt::Window), tab
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setWordWrap(false);
     table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     table_->horizontalHeader()->setStretchLastSection(true);
-    table_->setColumnWidth(Text, 320);
+    const QList<std::pair<Column, int>> widths{{Time, 90}, {Component, 110}, {Engine, 90}, {Catalog, 90},
+                                               {Text, 360}, {Duration, 90}, {Rows, 60}};
+    for (const auto &[column, width] : widths)
+        table_->setColumnWidth(column, width);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(table_);
-    resize(900, 300);
+    resize(1150, 320);
     auto *close = new QShortcut(QKeySequence(Qt::Key_F12), this);
     connect(close, &QShortcut::activated, this, &JournalWindow::toggle);
     addStatementObserver(this);
