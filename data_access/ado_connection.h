@@ -27,7 +27,8 @@ public:
 
     // False also once the session is known to be lost (the server went
     // away): the next connect replaces it.
-    bool Connected() const { return session_ && !session_->isBroken(); }
+    // A session a worker waits on reads as it was when the wait began.
+    bool Connected() const { return session_ && (session_->isWaiting() || !session_->isBroken()); }
     void setConnected(bool on);
     void Open() { setConnected(true); }
     void Close() { setConnected(false); }

@@ -39,7 +39,7 @@ std::shared_ptr<QSqlQuery> CommandRunner::run(Session &session, const QString &t
         throw EOleException(trace.fail(driverText(q.lastError())), name, q.lastError().nativeErrorCode());
     };
     auto exec = [&](QSqlQuery &q, const QString *direct) {
-        return session.runWaiting([&] { return direct ? q.exec(*direct) : q.exec(); }, Session::Wait::Execute);
+        return session.runWaiting(q, [&] { return direct ? q.exec(*direct) : q.exec(); }, Session::Wait::Execute);
     };
     std::shared_ptr<QSqlQuery> query;
     if (samePrepared) {

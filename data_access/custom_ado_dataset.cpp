@@ -476,7 +476,7 @@ void TCustomADODataSet::fetchQtRows(qsizetype limit)
 {
     const int columns = store_.columnCount();
     for (qsizetype n = 0; limit < 0 || n < limit; ++n) {
-        if (!session_->runWaiting([this] { return cursor_->next(); }, Session::Wait::Fetch)) {
+        if (!session_->runWaiting(*cursor_, [this] { return cursor_->next(); }, Session::Wait::Fetch)) {
             const QSqlError error = cursor_->lastError();
             streamDone();
             if (error.isValid())

@@ -117,7 +117,7 @@ int RowWriter::run(const QString &sql, const QVariantList &binds, Written *back)
         fail(q.lastError());
     for (const QVariant &v : binds)
         q.addBindValue(v);
-    if (!session_.runWaiting([&] { return q.exec(); }, Session::Wait::Execute))
+    if (!session_.runWaiting(q, [&] { return q.exec(); }, Session::Wait::Execute))
         fail(q.lastError());
     if (!back || !returning_) {
         const int n = q.numRowsAffected();

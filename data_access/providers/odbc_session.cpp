@@ -1,9 +1,13 @@
 #include "data_access/providers/odbc_session.h"
 #include "data_access/providers/sqlserver.h"
+#include "data_access/providers/waiting_call.h"
+#include "data_access/statement_trace.h"
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlField>
+#include <QSqlResult>
 #include <odbcinst.h>
+#include <sql.h>
 
 namespace {
 
@@ -53,6 +57,35 @@ public:
         out.returning = family_ == OdbcFamily::PostgreSQL && (!out.key.isEmpty() || !out.rowId.isEmpty());
         return out;
     }
+
+    // Qt's ODBC driver executes synchronously: a worker waits in the driver
+    // and Cancel calls SQLCancel on the statement, the ODBC way to stop a
+    // statement running on another thread. A driver without it (or one
+    // that ignores it) runs the statement to its end.
+    bool runWaiting(QSqlQuery &query, const std::function<bool()> &call, Wait wait) override
+    {
+        if (wait != Wait::Execute || !StatementTrace::anyWorking())
+            return call();
+        const QSqlResult *result = query.result();
+        return waitOnWorker(call, {[result] {
+                                       // The driver set the handle before the statement went out,
+                                       // long before the progress window offered Cancel.
+                                       if (SQLHANDLE statement = statementHandle(result))
+                                           SQLCancel(statement);
+                                   },
+                                   [] {}});
+    }
+
+private:
+    static SQLHANDLE statementHandle(const QSqlResult *result)
+    {
+        const QVariant h = result ? result->handle() : QVariant();
+        // SQLHANDLE is a void*, and Qt's ODBC driver names it so.
+        if (qstrcmp(h.typeName(), "void*") != 0 && qstrcmp(h.typeName(), "SQLHANDLE") != 0)
+            return nullptr;
+        return *static_cast<const SQLHANDLE *>(h.constData());
+    }
+
 protected:
     void adjustColumn(ColumnInfo &column, const QSqlField &field) const override
     {

@@ -9,7 +9,6 @@
 #include "data_access/statement_trace.h"
 #include <QSqlDriver>
 #include <QSqlField>
-#include <atomic>
 #include <libpq-fe.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -65,8 +64,7 @@ public:
 
     bool isBroken() const override
     {
-        // While a worker waits on the connection it is not read here.
-        PGconn *pg = waiting_ ? nullptr : connection();
+        PGconn *pg = connection();
         return pg && PQstatus(pg) == CONNECTION_BAD;
     }
 
@@ -104,7 +102,7 @@ public:
         return out;
     }
 
-    bool runWaiting(const std::function<bool()> &call, Wait wait) override
+    bool runWaiting(QSqlQuery &, const std::function<bool()> &call, Wait wait) override
     {
         PGconn *pg = connection();
         if (!pg || !StatementTrace::anyWorking())
@@ -114,10 +112,7 @@ public:
             return call();
         }
         // QPSQL's exec sends and then blocks in libpq: a worker waits there.
-        waiting_ = true;
-        const bool ok = runOnWaiter(call, stops(pg));
-        waiting_ = false;
-        return ok;
+        return waitOnWorker(call, stops(pg));
     }
 
 private:
@@ -154,8 +149,6 @@ private:
                 // unreachable) loses the connection instead.
                 [pg] { ::shutdown(PQsocket(pg), SHUT_RDWR); }};
     }
-
-    std::atomic<bool> waiting_{false};
 
 protected:
     void adjustColumn(ColumnInfo &column, const QSqlField &field) const override

@@ -192,6 +192,14 @@ void QtSession::execOwn(const QString &sql) const
         fail(q.lastError());
 }
 
+bool QtSession::waitOnWorker(const std::function<bool()> &call, const WaitingCallStops &stops)
+{
+    waiting_ = true;
+    const bool ok = runOnWaiter(call, stops);
+    waiting_ = false;
+    return ok;
+}
+
 void QtSession::fail(const QSqlError &error) const { throw sqlFailure(error, setup_.provider, setup_.secret); }
 
 QList<ColumnInfo> QtSession::columns(const QSqlQuery &query) const

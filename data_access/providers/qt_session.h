@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <functional>
 
+struct WaitingCallStops;
+
 // How an engine quotes one identifier.
 enum class QuoteStyle { Double, Brackets, Backtick };
 
@@ -66,6 +68,8 @@ protected:
     // The Qt connection, invalid once closed; never throws.
     const QSqlDatabase &qtDatabase() const { return db_; }
     [[noreturn]] void fail(const QSqlError &error) const;
+    // runOnWaiter with the session marked waiting.
+    bool waitOnWorker(const std::function<bool()> &call, const WaitingCallStops &stops);
     // What an engine adds to a column the Qt driver described.
     virtual void adjustColumn(ColumnInfo &column, const QSqlField &field) const;
 

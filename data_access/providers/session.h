@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,8 +48,12 @@ public:
     // fetching the next row of a result) so that the wait can be shown and
     // cancelled: while it waits the engine calls StatementTrace::pulse() and
     // interrupts the call when that asks it to stop.
+    // `call` is query.exec() or query.next().
     enum class Wait { Execute, Fetch };
-    virtual bool runWaiting(const std::function<bool()> &call, Wait) { return call(); }
+    virtual bool runWaiting(QSqlQuery &, const std::function<bool()> &call, Wait) { return call(); }
+    // Whether a worker is inside a driver call on this session: nothing else
+    // may ask the driver anything meanwhile (isBroken included).
+    bool isWaiting() const { return waiting_; }
 
     // The open Qt connection; its name is unique to this session.
     virtual QSqlDatabase database() const = 0;
@@ -120,6 +125,9 @@ public:
         }
         return out;
     }
+
+protected:
+    std::atomic<bool> waiting_{false};
 };
 
 // Opens a session from a connection string; the provider is chosen by its

@@ -168,6 +168,11 @@ private slots:
             << QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000000000) "
                               "SELECT count(*) FROM c")
             << false;
+        // The ODBC driver steps a SELECT only when its rows are fetched: a
+        // table made from it is computed while the statement executes.
+        QTest::newRow("odbc sqlite, ExecSQL")
+            << "odbc-sqlite" << QStringLiteral("CREATE TABLE counted AS ") + kLongSqlite << false;
+        QTest::newRow("odbc postgresql, open") << "odbc-pg" << QStringLiteral("SELECT pg_sleep(60)") << true;
     }
 
     void cancelEndsALongStatement()
@@ -175,9 +180,22 @@ private slots:
         QFETCH(QString, connectionString);
         QFETCH(QString, sql);
         QFETCH(bool, open);
+        const QTemporaryDir dir;
         if (connectionString == u"pg") {
             REQUIRE_PG();
             connectionString = pgString(qEnvironmentVariable("VETTREL_PG_PASSWORD"));
+        } else if (connectionString == u"odbc-sqlite") {
+            if (qEnvironmentVariable("VETTREL_ODBC_SQLITE_DRIVER").isEmpty())
+                QSKIP("VETTREL_ODBC_SQLITE_DRIVER not set");
+            connectionString = QStringLiteral("Provider=MSDASQL;Driver=%1;Database=%2")
+                                   .arg(qEnvironmentVariable("VETTREL_ODBC_SQLITE_DRIVER"), dir.filePath("c.db"));
+        } else if (connectionString == u"odbc-pg") {
+            REQUIRE_PG();
+            if (qEnvironmentVariable("VETTREL_ODBC_PG_DSN").isEmpty())
+                QSKIP("VETTREL_ODBC_PG_DSN not set");
+            connectionString = QStringLiteral("Provider=MSDASQL;DSN=%1;User ID=%2;Password=%3")
+                                   .arg(qEnvironmentVariable("VETTREL_ODBC_PG_DSN"), qEnvironmentVariable("VETTREL_PG_USER"),
+                                        qEnvironmentVariable("VETTREL_PG_PASSWORD"));
         }
         WindowDriver w;
         TForm1 &f = w.form;
