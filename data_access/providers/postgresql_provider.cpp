@@ -115,12 +115,20 @@ public:
         return waitOnWorker(call, stops(pg));
     }
 
+protected:
+    void adjustColumn(ColumnInfo &column, const QSqlField &field) const override
+    {
+        column.isDecimal = field.typeID() == kNumericOid || field.typeID() == kMoneyOid;
+    }
+
 private:
     // Until the next row of a streamed result has arrived, without a thread:
     // the socket is polled and the progress window pulsed. A failed
     // connection ends the wait; the fetch then reports why.
     static void waitForRow(PGconn *pg)
     {
+        if (!PQisBusy(pg))
+            return; // the common case: libpq holds the row already
         CancelOnPulse stopper(stops(pg));
         while (PQisBusy(pg)) {
             pollfd p{PQsocket(pg), POLLIN, 0};
@@ -150,21 +158,21 @@ private:
                 [pg] { ::shutdown(PQsocket(pg), SHUT_RDWR); }};
     }
 
-protected:
-    void adjustColumn(ColumnInfo &column, const QSqlField &field) const override
-    {
-        column.isDecimal = field.typeID() == kNumericOid || field.typeID() == kMoneyOid;
-    }
-
-private:
     PGconn *connection() const
     {
         const QSqlDatabase &db = qtDatabase();
-        const QVariant h = db.isValid() && db.driver() ? db.driver()->handle() : QVariant();
-        if (qstrcmp(h.typeName(), "pg_conn*") != 0) // what Qt names PGconn*
-            return nullptr;
-        return *static_cast<PGconn *const *>(h.constData());
+        if (!db.isValid())
+            return nullptr; // closed
+        // The driver keeps one PGconn from open to close.
+        if (!pg_) {
+            const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+            if (qstrcmp(h.typeName(), "pg_conn*") == 0) // what Qt names PGconn*
+                pg_ = *static_cast<PGconn *const *>(h.constData());
+        }
+        return pg_;
     }
+
+    mutable PGconn *pg_ = nullptr;
 };
 
 } // namespace
