@@ -61,10 +61,13 @@ public:
     // Qt's ODBC driver executes synchronously: a worker waits in the driver
     // and Cancel calls SQLCancel on the statement, the ODBC way to stop a
     // statement running on another thread. A driver without it (or one
-    // that ignores it) runs the statement to its end.
+    // that ignores it) runs the statement to its end. Some drivers compute
+    // a result only when its first row is fetched (sqliteodbc): that fetch
+    // waits on the worker too; the rows after it come straight.
     bool runWaiting(QSqlQuery &query, const std::function<bool()> &call, Wait wait) override
     {
-        if (wait != Wait::Execute || !StatementTrace::anyWorking())
+        const bool firstRow = wait == Wait::Fetch && query.at() == QSql::BeforeFirstRow;
+        if ((wait != Wait::Execute && !firstRow) || !StatementTrace::anyWorking())
             return call();
         const QSqlResult *result = query.result();
         return waitOnWorker(call, {[result] {

@@ -85,6 +85,10 @@ private slots:
         QCOMPARE(journal->windowTitle(), QStringLiteral("Журнал"));
         QTest::keyClick(&w.form, Qt::Key_F12);
         QVERIFY(!journal->isVisible());
+        // Also while a control of the window has the focus.
+        w.form.Memo_SQL->setFocus();
+        QTest::keyClick(w.form.Memo_SQL, Qt::Key_F12);
+        QVERIFY(journal->isVisible());
     }
 
     void journalListsWhatARoadSent()
@@ -172,6 +176,7 @@ private slots:
         // table made from it is computed while the statement executes.
         QTest::newRow("odbc sqlite, ExecSQL")
             << "odbc-sqlite" << QStringLiteral("CREATE TABLE counted AS ") + kLongSqlite << false;
+        QTest::newRow("odbc sqlite, open") << "odbc-sqlite" << kLongSqlite << true;
         QTest::newRow("odbc postgresql, open") << "odbc-pg" << QStringLiteral("SELECT pg_sleep(60)") << true;
     }
 
