@@ -7,16 +7,18 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 struct CancelWhenShown {
     QTimer poll;
     QElapsedTimer pressed; // since Cancel was pressed
     bool shown = false;
     bool waitCursor = false; // while the window showed
-    explicit CancelWhenShown(QWidget &window)
+    // `whileShown` runs once, while the window shows, before Cancel.
+    explicit CancelWhenShown(QWidget &window, std::function<void()> whileShown = {})
     {
         poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [this, &window] {
+        QObject::connect(&poll, &QTimer::timeout, [this, &window, whileShown] {
             auto *p = window.findChild<ProgressWindow *>();
             if (!p || !p->isVisible() || shown)
                 return;
@@ -24,6 +26,8 @@ struct CancelWhenShown {
             waitCursor = QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
             QVERIFY(p->isModal());
             QCOMPARE(p->windowTitle(), QStringLiteral("Выполняется…"));
+            if (whileShown)
+                whileShown();
             QTest::mouseClick(p->cancelButton(), Qt::LeftButton);
             pressed.start();
         });

@@ -213,12 +213,21 @@ private slots:
         QVERIFY(f.ADOConnection1->Connected());
         writeSql(w, "ST_Query", sql);
         w.tick();
-        CancelWhenShown canceller(f);
+        // The lamps, refreshed meanwhile, read the connection as open and
+        // the query as not open yet.
+        TColor connectLamp = clWhite, queryLamp = clWhite;
+        CancelWhenShown canceller(f, [&] {
+            w.tick();
+            connectLamp = f.Led_connect->Color();
+            queryLamp = f.Led_Query->Color();
+        });
         QElapsedTimer clock;
         clock.start();
         w.click(open ? "Led_Query" : "But_EX_SQL");
         QVERIFY(canceller.shown);
         QVERIFY(canceller.waitCursor);
+        QCOMPARE(connectLamp, clLime);
+        QCOMPARE(queryLamp, clRed);
         QVERIFY(!QGuiApplication::overrideCursor());
         QVERIFY2(canceller.pressed.elapsed() < 1000, qPrintable(QString::number(canceller.pressed.elapsed())));
         QVERIFY(clock.elapsed() >= 500);
