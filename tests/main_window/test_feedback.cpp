@@ -106,12 +106,16 @@ private slots:
         w.tick();
         w.click("Led_Query");
         QVERIFY(f.ADOQuery1->Active());
+        // An edit written back: the statement is the writer's own, one row.
+        f.ADOQuery1->Edit();
+        f.ADOQuery1->FieldByName(QStringLiteral("n")).setValue(10);
+        f.ADOQuery1->Post();
         writeSql(w, "ST_Query", QStringLiteral("SELECT * FROM no_such_table"));
         w.click("But_EX_SQL");
         QCOMPARE(w.dialogs.take().size(), 1);
 
         const QList<JournalLine> lines = journalOf(f);
-        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines.size(), 7);
         QCOMPARE(lines[0].component, QStringLiteral("ADOConnection1"));
         QVERIFY2(lines[0].text.startsWith(u"CONNECT Provider="), qPrintable(lines[0].text));
         QVERIFY(!lines[0].catalog.isEmpty());
@@ -130,7 +134,10 @@ private slots:
             QVERIFY(l.failure.isEmpty());
             QCOMPARE(l.engine, lines[0].engine);
         }
-        QVERIFY2(lines[5].failure.contains(u"no_such_table"), qPrintable(lines[5].failure));
+        QCOMPARE(lines[5].component, QStringLiteral("ADOQuery1"));
+        QVERIFY2(lines[5].text.startsWith(u"UPDATE "), qPrintable(lines[5].text));
+        QCOMPARE(lines[5].rows, QStringLiteral("1"));
+        QVERIFY2(lines[6].failure.contains(u"no_such_table"), qPrintable(lines[6].failure));
     }
 
     void journalTellsAWrongPasswordFromAStoppedServer()
