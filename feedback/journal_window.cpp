@@ -1,6 +1,8 @@
 #include "feedback/journal_window.h"
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLocale>
 #include <QShortcut>
@@ -49,6 +51,8 @@ JournalWindow::JournalWindow(QWidget *parent) : QWidget(parent, Qt::Window), tab
     resize(1150, 320);
     auto *close = new QShortcut(QKeySequence(Qt::Key_F12), this);
     connect(close, &QShortcut::activated, this, &JournalWindow::toggle);
+    // The table's own Copy takes one cell's one-line text.
+    table_->installEventFilter(this);
     addStatementObserver(this);
 }
 
@@ -63,6 +67,33 @@ void JournalWindow::toggle()
     show();
     raise();
     table_->scrollToBottom();
+}
+
+bool JournalWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == table_ && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+        QGuiApplication::clipboard()->setText(selectedText());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString JournalWindow::selectedText() const
+{
+    QStringList lines;
+    for (int r = 0; r < table_->rowCount(); ++r) {
+        if (!table_->item(r, Time)->isSelected())
+            continue;
+        QStringList cells;
+        for (int c = 0; c < ColumnCount; ++c) {
+            const QTableWidgetItem *item = table_->item(r, c);
+            // The cell shows the text on one line; the copy keeps it whole.
+            cells << (c == Text ? item->toolTip() : item->text());
+        }
+        lines << cells.join(u'\t');
+    }
+    return lines.join(u'\n');
 }
 
 int JournalWindow::rowOf(std::uint64_t id) const

@@ -18,7 +18,12 @@ public:
 
     void statementChanged(const StatementEvent &event) override;
     void toggle();
+    // The selected entries as tab-separated lines, the whole texts included.
+    QString selectedText() const;
     QTableWidget *table() const { return table_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     int rowOf(std::uint64_t id) const;

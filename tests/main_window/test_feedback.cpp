@@ -8,6 +8,7 @@
 #include "tests/main_window/progress_canceller.h"
 #include "tests/main_window/window_driver.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -138,6 +139,16 @@ private slots:
         QVERIFY2(lines[5].text.startsWith(u"UPDATE "), qPrintable(lines[5].text));
         QCOMPARE(lines[5].rows, QStringLiteral("1"));
         QVERIFY2(lines[6].failure.contains(u"no_such_table"), qPrintable(lines[6].failure));
+
+        // Ctrl+C copies the selected entries whole.
+        auto *journal = f.findChild<JournalWindow *>();
+        QTest::keyClick(&f, Qt::Key_F12);
+        journal->table()->selectRow(2);
+        QTest::keyClick(journal->table(), Qt::Key_C, Qt::ControlModifier);
+        const QStringList copied = QGuiApplication::clipboard()->text().split(u'\t');
+        QCOMPARE(copied.size(), int(JournalWindow::ColumnCount));
+        QCOMPARE(copied[JournalWindow::Text], QStringLiteral("INSERT INTO road VALUES (1), (2), (3)"));
+        QCOMPARE(copied[JournalWindow::Rows], QStringLiteral("3"));
     }
 
     void journalTellsAWrongPasswordFromAStoppedServer()
