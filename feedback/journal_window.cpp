@@ -42,7 +42,7 @@ JournalWindow::JournalWindow(QWidget *parent) : QWidget(parent, Qt::Window), tab
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     table_->horizontalHeader()->setStretchLastSection(true);
     const QList<std::pair<Column, int>> widths{{Time, 90}, {Component, 110}, {Engine, 90}, {Catalog, 90},
-                                               {Text, 360}, {Duration, 90}, {Rows, 60}};
+                                               {Text, 360}, {Duration, 110}, {Rows, 60}};
     for (const auto &[column, width] : widths)
         table_->setColumnWidth(column, width);
     auto *layout = new QVBoxLayout(this);
