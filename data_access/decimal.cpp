@@ -1,5 +1,7 @@
 #include "data_access/decimal.h"
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace {
 constexpr __int128 pow10(int n)
@@ -9,19 +11,77 @@ constexpr __int128 pow10(int n)
         r *= 10;
     return r;
 }
-const __int128 Limit = pow10(Decimal::MaxDigits); // exclusive bound of the mantissa
+constexpr __int128 Limit = pow10(Decimal::MaxDigits); // exclusive bound of a compact mantissa
+constexpr qint64 MaxSignificant = qint64(Decimal::MaxWholeDigits) + Decimal::MaxScale;
 
-// Brings both to the larger scale; false when that overflows.
-bool align(const Decimal &a, const Decimal &b, __int128 &ma, __int128 &mb)
+QByteArray digitsOf(unsigned __int128 u)
 {
-    const int s = std::max(a.scale(), b.scale());
-    auto ra = a.rescaled(s), rb = b.rescaled(s);
-    if (!ra || !rb)
-        return false;
-    ma = ra->mantissa();
-    mb = rb->mantissa();
-    return true;
+    char buf[40];
+    int p = int(sizeof buf);
+    for (; u != 0; u /= 10)
+        buf[--p] = char('0' + int(u % 10));
+    return QByteArray(buf + p, int(sizeof buf) - p);
 }
+
+// Adds one to a magnitude's last digit.
+void increment(QByteArray &digits)
+{
+    for (qsizetype k = digits.size() - 1; k >= 0; --k) {
+        if (digits[k] != '9') {
+            ++digits[k];
+            return;
+        }
+        digits[k] = '0';
+    }
+    digits.prepend('1');
+}
+}
+
+Decimal::Decimal(__int128 mantissa, int scale) : mantissa_(mantissa), scale_(scale)
+{
+    Q_ASSERT(scale >= 0 && scale <= MaxScale);
+    if (mantissa >= Limit || mantissa <= -Limit) { // 39 digits
+        negative_ = mantissa < 0;
+        digits_ = digitsOf(negative_ ? -static_cast<unsigned __int128>(mantissa) : mantissa);
+        mantissa_ = 0;
+    }
+}
+
+QByteArray Decimal::magnitude() const
+{
+    if (!isCompact())
+        return digits_;
+    return digitsOf(mantissa_ < 0 ? -static_cast<unsigned __int128>(mantissa_) : mantissa_);
+}
+
+std::optional<Decimal> Decimal::fromMagnitude(bool negative, QByteArray digits, qint64 scale)
+{
+    qsizetype lead = 0;
+    while (lead < digits.size() && digits[lead] == '0')
+        ++lead;
+    digits.remove(0, lead);
+    if (scale < 0) {
+        if (!digits.isEmpty()) {
+            if (digits.size() - scale > MaxWholeDigits)
+                return std::nullopt;
+            digits.append(QByteArray(qsizetype(-scale), '0'));
+        }
+        scale = 0;
+    }
+    if (scale > MaxScale || digits.size() - scale > MaxWholeDigits)
+        return std::nullopt;
+    Decimal d;
+    d.scale_ = int(scale);
+    if (digits.size() <= MaxDigits) {
+        __int128 m = 0;
+        for (char c : std::as_const(digits))
+            m = m * 10 + (c - '0');
+        d.mantissa_ = negative ? -m : m;
+    } else {
+        d.negative_ = negative;
+        d.digits_ = std::move(digits);
+    }
+    return d;
 }
 
 std::optional<Decimal> Decimal::fromString(QStringView text)
@@ -33,52 +93,45 @@ std::optional<Decimal> Decimal::fromString(QStringView text)
     bool negative = false;
     if (i < n && (text[i] == u'-' || text[i] == u'+'))
         negative = text[i++] == u'-';
-    __int128 m = 0;
-    int digits = 0, scale = 0;
+    QByteArray digits;
+    qint64 scale = 0;
     bool any = false, point = false;
     for (; i < n; ++i) {
-        const QChar c = text[i];
+        const char16_t c = text[i].unicode();
         if (c == u'.' && !point) {
             point = true;
             continue;
         }
-        if (!c.isDigit() || c.unicode() > u'9')
+        if (c < u'0' || c > u'9')
             break;
         any = true;
-        if (digits > 0 || c != u'0')
-            ++digits;
-        if (digits > MaxDigits)
-            return std::nullopt;
-        m = m * 10 + (c.unicode() - u'0');
         if (point)
             ++scale;
+        if (digits.isEmpty() && c == u'0')
+            continue;
+        if (digits.size() >= MaxSignificant)
+            return std::nullopt;
+        digits.append(char(c));
     }
     if (!any)
         return std::nullopt;
     if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        bool ok = false;
         qsizetype j = i + 1;
         while (j < n && !text[j].isSpace())
             ++j;
-        const int exp = text.mid(i + 1, j - i - 1).toInt(&ok);
-        if (!ok)
+        bool ok = false;
+        const qint64 exp = text.sliced(i + 1, j - i - 1).toLongLong(&ok);
+        // Bounded so that the scale cannot overflow; the limits refuse the rest.
+        if (!ok || exp > 2 * MaxSignificant || exp < -2 * MaxSignificant)
             return std::nullopt;
         scale -= exp;
         i = j;
-        if (scale < 0) {
-            if (digits - scale > MaxDigits)
-                return std::nullopt;
-            m *= pow10(-scale);
-            scale = 0;
-        }
-        if (scale > MaxDigits)
-            return std::nullopt;
     }
     while (i < n && text[i].isSpace())
         ++i;
     if (i != n)
         return std::nullopt;
-    return Decimal(negative ? -m : m, scale);
+    return fromMagnitude(negative, std::move(digits), scale);
 }
 
 std::optional<Decimal> Decimal::rounded(int scale) const
@@ -97,57 +150,117 @@ std::optional<Decimal> Decimal::rounded(int scale) const
 
 std::optional<Decimal> Decimal::rescaled(int scale) const
 {
-    if (scale < 0 || scale > MaxDigits)
+    if (scale < 0 || scale > MaxScale)
         return std::nullopt;
-    if (scale >= scale_) {
-        const __int128 f = pow10(scale - scale_);
-        const __int128 m = mantissa_ * f;
-        if (m / f != mantissa_ || m >= Limit || m <= -Limit)
-            return std::nullopt;
-        return Decimal(m, scale);
+    if (isCompact()) {
+        if (scale >= scale_) {
+            const int up = scale - scale_;
+            __int128 m;
+            if (up <= MaxDigits && !__builtin_mul_overflow(mantissa_, pow10(up), &m) && m < Limit && m > -Limit)
+                return Decimal(m, scale);
+        } else {
+            const int down = scale_ - scale;
+            if (down > MaxDigits)
+                return mantissa_ == 0 ? std::optional(Decimal(0, scale)) : std::nullopt;
+            const __int128 f = pow10(down);
+            if (mantissa_ % f != 0)
+                return std::nullopt;
+            return Decimal(mantissa_ / f, scale);
+        }
     }
-    const __int128 f = pow10(scale_ - scale);
-    if (mantissa_ % f != 0)
+    QByteArray m = magnitude();
+    if (scale >= scale_) {
+        m.append(QByteArray(scale - scale_, '0'));
+        return fromMagnitude(negative(), std::move(m), scale);
+    }
+    const qsizetype drop = std::min<qsizetype>(scale_ - scale, m.size());
+    for (qsizetype k = m.size() - drop; k < m.size(); ++k)
+        if (m[k] != '0')
+            return std::nullopt;
+    m.chop(drop);
+    return fromMagnitude(negative(), std::move(m), scale);
+}
+
+std::optional<Decimal> Decimal::rounded(int scale) const
+{
+    if (scale < 0 || scale > MaxScale)
         return std::nullopt;
-    return Decimal(mantissa_ / f, scale);
+    if (scale >= scale_)
+        return rescaled(scale);
+    QByteArray m = magnitude();
+    const qsizetype drop = scale_ - scale;
+    const bool up = drop <= m.size() && m[m.size() - drop] >= '5';
+    m.chop(std::min(drop, m.size()));
+    if (up)
+        increment(m);
+    return fromMagnitude(negative(), std::move(m), scale);
 }
 
 QString Decimal::toString() const
 {
-    unsigned __int128 u = mantissa_ < 0 ? -static_cast<unsigned __int128>(mantissa_) : mantissa_;
-    char buf[64];
-    int p = sizeof buf;
-    int written = 0;
-    do {
-        buf[--p] = char('0' + int(u % 10));
-        u /= 10;
-        if (++written == scale_)
-            buf[--p] = '.';
-    } while (u != 0 || written < scale_);
-    if (buf[p] == '.')
-        buf[--p] = '0';
-    if (mantissa_ < 0)
-        buf[--p] = '-';
-    return QString::fromLatin1(buf + p, int(sizeof buf) - p);
+    const QByteArray m = magnitude();
+    QString out;
+    out.reserve(m.size() + scale_ + 3);
+    if (negative() && !m.isEmpty())
+        out.append(u'-');
+    const qsizetype whole = m.size() - scale_;
+    if (whole > 0) {
+        out.append(QLatin1String(m.constData(), whole));
+    } else {
+        out.append(u'0');
+    }
+    if (scale_ > 0) {
+        out.append(u'.');
+        if (whole < 0)
+            out.append(QString(-whole, u'0'));
+        out.append(QLatin1String(m.constData() + std::max<qsizetype>(whole, 0), m.size() - std::max<qsizetype>(whole, 0)));
+    }
+    return out;
 }
 
 double Decimal::toDouble() const
 {
-    // Through the text so that the result is the double nearest the value.
-    return toString().toDouble();
+    const QByteArray m = magnitude();
+    if (m.isEmpty())
+        return 0;
+    // The digits with an exponent, read by the correctly rounding parser.
+    const QByteArray text = m + 'e' + QByteArray::number(-qint64(scale_));
+    double v = 0;
+    const auto [end, ec] = std::from_chars(text.constData(), text.constData() + text.size(), v);
+    (void)end;
+    if (ec == std::errc::result_out_of_range)
+        v = m.size() - scale_ > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative() ? -v : v;
 }
 
-bool operator==(const Decimal &a, const Decimal &b)
+// -1, 0 or 1 as a is below, equal to or above b.
+int compare(const Decimal &a, const Decimal &b)
 {
-    __int128 ma, mb;
-    return align(a, b, ma, mb) ? ma == mb : false;
+    if (a.isCompact() && b.isCompact() && a.scale_ == b.scale_)
+        return a.mantissa_ < b.mantissa_ ? -1 : a.mantissa_ > b.mantissa_ ? 1 : 0;
+    const QByteArray ma = a.magnitude(), mb = b.magnitude();
+    const bool na = a.negative() && !ma.isEmpty(), nb = b.negative() && !mb.isEmpty();
+    if (na != nb)
+        return na ? -1 : 1;
+    int magnitude = 0;
+    if (ma.isEmpty() || mb.isEmpty()) {
+        magnitude = ma.isEmpty() == mb.isEmpty() ? 0 : ma.isEmpty() ? -1 : 1;
+    } else if (const qint64 ea = ma.size() - qint64(a.scale_), eb = mb.size() - qint64(b.scale_); ea != eb) {
+        magnitude = ea < eb ? -1 : 1; // the leading digit's place
+    } else {
+        // Same place: digit by digit, the shorter padded with zeros.
+        const qsizetype n = std::max(ma.size(), mb.size());
+        for (qsizetype k = 0; k < n && magnitude == 0; ++k) {
+            const char da = k < ma.size() ? ma[k] : '0', db = k < mb.size() ? mb[k] : '0';
+            magnitude = da < db ? -1 : da > db ? 1 : 0;
+        }
+    }
+    return na ? -magnitude : magnitude;
 }
 
-bool operator<(const Decimal &a, const Decimal &b)
-{
-    __int128 ma, mb;
-    return align(a, b, ma, mb) ? ma < mb : a.toDouble() < b.toDouble();
-}
+bool operator==(const Decimal &a, const Decimal &b) { return compare(a, b) == 0; }
+
+bool operator<(const Decimal &a, const Decimal &b) { return compare(a, b) < 0; }
 
 void Decimal::registerMetaType()
 {

@@ -136,7 +136,9 @@ bool RowStore::fits(const Column &c, const QVariant &v)
         if (id != qMetaTypeId<Decimal>())
             return false;
         const Decimal d = v.value<Decimal>();
-        return (c.decimalScale < 0 || d.scale() == c.decimalScale) && d.mantissa() >= INT64_MIN
+        // Larger ones stay aside, and so does a scale the filter's cells cannot carry.
+        return d.isCompact() && d.scale() <= Decimal::MaxDigits
+            && (c.decimalScale < 0 || d.scale() == c.decimalScale) && d.mantissa() >= INT64_MIN
             && d.mantissa() <= INT64_MAX;
     }
     case ftDate: return id == QMetaType::QDate;

@@ -98,6 +98,8 @@ private slots:
     void filtersOnStoredCells();
     void enableBCD_data() { addEngineRows(); }
     void enableBCD();
+    void decimalsBeyond38Digits_data() { addEngineRows(); }
+    void decimalsBeyond38Digits();
     void parametersAndPrepared_data() { addEngineRows(); }
     void parametersAndPrepared();
     void readOnlyMode_data() { addEngineRows(); }
@@ -584,6 +586,31 @@ void TestComponents::enableBCD()
         c.query.setEnableBCD(true);
         c.query.Open();
         QCOMPARE(c.query.Fields(0).AsString(), QStringLiteral("1234567890123456.78"));
+    }
+}
+
+// PostgreSQL's numeric goes far past 38 digits; every digit is shown.
+void TestComponents::decimalsBeyond38Digits()
+{
+    USE_ENGINE(db);
+    if (!db.exactDecimals)
+        QSKIP("the engine keeps no exact decimals");
+    const QStringList values{QStringLiteral("0.") + QString(70, u'0') + u'1',
+                             u'-' + QString(45, u'9') + QStringLiteral(".25"),
+                             QString(38, u'9'), QStringLiteral("12.50")};
+    QStringList columns;
+    for (const QString &v : values)
+        columns << QStringLiteral("CAST('%1' AS NUMERIC)").arg(v);
+    Components c(db);
+    for (const TCursorLocation location : {clUseClient, clUseServer}) {
+        c.query.setCursorLocation(location);
+        c.query.setSQLText(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")));
+        c.query.Open();
+        for (int i = 0; i < values.size(); ++i) {
+            QCOMPARE(c.query.Fields(i).DataType(), ftBCD);
+            QCOMPARE(c.query.Fields(i).AsString(), values[i]);
+        }
+        c.query.Close();
     }
 }
 

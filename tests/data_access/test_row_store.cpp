@@ -12,6 +12,10 @@ private slots:
     void decimalText_data();
     void decimalText();
     void decimalArithmeticOfScales();
+    void decimalsPastTheCompactForm_data();
+    void decimalsPastTheCompactForm();
+    void decimalRescaleAndRound_data();
+    void decimalRescaleAndRound();
     void typedColumnsRoundTrip();
     void wholeNumbersWidenWithoutLoss();
     void looseTypesAndEdits();
@@ -28,7 +32,17 @@ void TestRowStore::decimalText_data()
     QTest::newRow("exponent up") << "1.5e3" << "1500";
     QTest::newRow("exponent down") << "15e-3" << "0.015";
     QTest::newRow("38 digits") << "12345678901234567890123456789012345678" << "12345678901234567890123456789012345678";
-    QTest::newRow("39 digits") << "123456789012345678901234567890123456789" << "";
+    QTest::newRow("39 digits") << "123456789012345678901234567890123456789" << "123456789012345678901234567890123456789";
+    QTest::newRow("70 zeros after the point") << "0." + QString(70, u'0') + "1" << "0." + QString(70, u'0') + "1";
+    QTest::newRow("negative, 60 digits")
+        << "-" + QString(30, u'9') + "." + QString(30, u'1') << "-" + QString(30, u'9') + "." + QString(30, u'1');
+    QTest::newRow("exponent past 38 digits") << "1e40" << "1" + QString(40, u'0');
+    QTest::newRow("tiny exponent") << "-2.5E-50" << "-0." + QString(49, u'0') + "25";
+    QTest::newRow("numeric's largest") << QString(131072, u'9') + "." + QString(16383, u'9')
+                                       << QString(131072, u'9') + "." + QString(16383, u'9');
+    QTest::newRow("a whole digit too many") << "1" + QString(131072, u'0') << "";
+    QTest::newRow("a fraction digit too many") << "0." + QString(16384, u'1') << "";
+    QTest::newRow("absurd exponent") << "1e-9223372036854775808" << "";
     QTest::newRow("letters") << "12a" << "";
     QTest::newRow("empty") << "" << "";
     QTest::newRow("two points") << "1.2.3" << "";
@@ -54,6 +68,72 @@ void TestRowStore::decimalArithmeticOfScales()
     QCOMPARE(b.rescaled(3)->toString(), QStringLiteral("1.500"));
     QVERIFY(!Decimal::fromString(u"1.25")->rescaled(1)); // would drop a digit
     QCOMPARE(a.toDouble(), 1.5);
+}
+
+// Past 38 digits the value is held as digits: the same answers, nothing lost.
+void TestRowStore::decimalsPastTheCompactForm_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("order"); // a against b: -1, 0, 1
+    const QString big = QString(40, u'9');
+    QTest::newRow("same value, other scale") << big + ".5" << big + ".500" << 0;
+    QTest::newRow("by the last digit") << big << big.chopped(1) + "8" << 1;
+    QTest::newRow("longer is larger") << big << "1" + big << -1;
+    QTest::newRow("signs") << "-" + big << "1" << -1;
+    QTest::newRow("negatives") << "-" + big << "-1" << -1;
+    QTest::newRow("tiny against zero") << "0." + QString(70, u'0') + "1" << "0" << 1;
+    QTest::newRow("tiny against tiny") << "0." + QString(70, u'0') + "1" << "0." + QString(69, u'0') + "1" << -1;
+    QTest::newRow("compact against big") << "99999999999999999999999999999999999999" << big << -1;
+}
+
+void TestRowStore::decimalsPastTheCompactForm()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, order);
+    const Decimal x = *Decimal::fromString(a), y = *Decimal::fromString(b);
+    QCOMPARE(x == y, order == 0);
+    QCOMPARE(x < y, order < 0);
+    QCOMPARE(y < x, order > 0);
+    if (order < 0) // doubles may tie, never cross
+        QVERIFY(x.toDouble() <= y.toDouble());
+    QCOMPARE(Decimal::fromString(x.toString())->toString(), x.toString());
+}
+
+void TestRowStore::decimalRescaleAndRound_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QString>("rescaled"); // empty: refused
+    QTest::addColumn<QString>("rounded");
+    QTest::newRow("pad") << "1.5" << 3 << "1.500" << "1.500";
+    QTest::newRow("half up") << "1.235" << 2 << "" << "1.24";
+    QTest::newRow("half away from zero") << "-1.235" << 2 << "" << "-1.24";
+    QTest::newRow("below half") << "1.2349" << 2 << "" << "1.23";
+    QTest::newRow("carry through nines") << "9.995" << 2 << "" << "10.00";
+    QTest::newRow("to zero") << "-0.004" << 2 << "" << "0.00";
+    QTest::newRow("zeros dropped") << "2.500" << 1 << "2.5" << "2.5";
+    QTest::newRow("38 digits padded past the compact form")
+        << QString(38, u'9') << 2 << QString(38, u'9') + ".00" << QString(38, u'9') + ".00";
+    QTest::newRow("big back to compact") << QString(37, u'9') + ".50" << 0 << "" << "1" + QString(37, u'0');
+    QTest::newRow("tiny") << "0." + QString(70, u'0') + "1" << 2 << "" << "0.00";
+    QTest::newRow("scale beyond numeric's") << "1" << 16384 << "" << "";
+}
+
+void TestRowStore::decimalRescaleAndRound()
+{
+    QFETCH(QString, text);
+    QFETCH(int, scale);
+    QFETCH(QString, rescaled);
+    QFETCH(QString, rounded);
+    const Decimal d = *Decimal::fromString(text);
+    const auto r = d.rescaled(scale);
+    QCOMPARE(r ? r->toString() : QString(), rescaled);
+    const auto n = d.rounded(scale);
+    QCOMPARE(n ? n->toString() : QString(), rounded);
+    if (r)
+        QVERIFY(*r == d);
 }
 
 void TestRowStore::typedColumnsRoundTrip()
