@@ -189,7 +189,19 @@ QString ConnectionString::toString() const
 
 QList<std::pair<QString, QString>> ConnectionString::pairs() const { return pairs_; }
 
-QString connectionStringWithoutPassword(const QString &text)
+namespace {
+// "Extended Properties" holds a connection string of its own (the ODBC one
+// of MSDASQL), which may hold a password too.
+bool isNestedKey(const QString &key) { return key.compare(u"Extended Properties", Qt::CaseInsensitive) == 0; }
+
+bool mayHoldPassword(const QString &text)
+{
+    return text.contains(u"pwd", Qt::CaseInsensitive) || text.contains(u"password", Qt::CaseInsensitive);
+}
+
+// The text without its passwords, nested ones included. A nested text that
+// might hold one but cannot be read (or nests too deep) goes whole.
+QString withoutPasswords(const QString &text, int depth)
 {
     QStringList kept;
     bool removed = false;
@@ -198,10 +210,25 @@ QString connectionStringWithoutPassword(const QString &text)
             removed = true;
             continue;
         }
+        if (!seg.empty && isNestedKey(seg.key) && mayHoldPassword(seg.value)) {
+            removed = true;
+            QString inner;
+            try {
+                if (depth < 4)
+                    inner = withoutPasswords(seg.value, depth + 1);
+            } catch (const EOleException &) {
+            }
+            if (!inner.isEmpty())
+                kept.append(seg.key + u'=' + quoted(inner));
+            continue;
+        }
         kept.append(text.mid(seg.begin, seg.end - seg.begin));
     }
     return removed ? kept.join(u';') : text;
 }
+} // namespace
+
+QString connectionStringWithoutPassword(const QString &text) { return withoutPasswords(text, 0); }
 
 bool connectionStringFlag(const QString &value, bool absent)
 {

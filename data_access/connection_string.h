@@ -27,8 +27,9 @@ private:
     QList<std::pair<QString, QString>> pairs_;
 };
 
-// The text with its Password and PWD pairs taken out; everything else stays
-// as written. Refuses a text that parse() refuses.
+// The text with its Password and PWD pairs taken out, those inside
+// "Extended Properties" too; everything else stays as written. Refuses a text
+// that parse() refuses.
 QString connectionStringWithoutPassword(const QString &text);
 
 // Whether a connection-string flag ("True", "Yes", "1"...) is on; `absent` when empty.

@@ -105,6 +105,25 @@ QStringList qualifiedNameParts(const QString &name)
     return out;
 }
 
+namespace {
+// Whether the text repeats the secret as a word of its own: a short password
+// also occurs inside ordinary words ("e" in "server"), which tells nothing.
+bool repeatsSecret(const QString &text, const QString &secret)
+{
+    if (secret.isEmpty())
+        return false;
+    const auto word = [](QChar c) { return c.isLetterOrNumber(); };
+    for (qsizetype at = text.indexOf(secret); at >= 0; at = text.indexOf(secret, at + 1)) {
+        const qsizetype end = at + secret.size();
+        const bool startsWord = at == 0 || !word(text[at - 1]) || !word(secret.front());
+        const bool endsWord = end == text.size() || !word(text[end]) || !word(secret.back());
+        if (startsWord && endsWord)
+            return true;
+    }
+    return false;
+}
+}
+
 EOleException sqlFailure(const QSqlError &error, const QString &source, const QString &secret)
 {
     QString text = error.databaseText().trimmed();
@@ -112,8 +131,10 @@ EOleException sqlFailure(const QSqlError &error, const QString &source, const QS
         text = error.driverText().trimmed();
     if (text.isEmpty())
         text = QStringLiteral("Unspecified error");
-    if (!secret.isEmpty())
-        text.replace(secret, QStringLiteral("****"));
+    // Masking would garble the text and still outline the password: a text
+    // that repeats it is not shown at all.
+    if (repeatsSecret(text, secret))
+        text = QStringLiteral("The data source refused the request; its message is not shown, as it repeats the password.");
     return EOleException(text, source, error.nativeErrorCode());
 }
 

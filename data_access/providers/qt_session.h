@@ -20,7 +20,7 @@ QString quoteIdentifier(const QString &part, QuoteStyle style);
 QStringList qualifiedNameParts(const QString &name);
 
 // A Qt SQL failure as a provider refusal: the database's text (or the
-// driver's), with every occurrence of the secret masked.
+// driver's), or a text of its own when that one repeats the secret.
 EOleException sqlFailure(const QSqlError &error, const QString &source, const QString &secret);
 
 // A connection name no other connection of the process uses.
@@ -37,7 +37,7 @@ struct SessionSetup {
     TConnectMode mode = cmUnknown;
     QuoteStyle quoting = QuoteStyle::Double;
     bool streams = true;      // forward-only queries stream rows
-    QString secret;           // the password, masked out of every error
+    QString secret;           // the password, never shown in an error
 };
 
 class QtSession : public Session {

@@ -105,6 +105,22 @@ private slots:
             << QStringLiteral("a=1;;Password='p';") << QStringLiteral("a=1;;");
         QTest::newRow("no password: unchanged") << QStringLiteral(" a=1 ;; ") << QStringLiteral(" a=1 ;; ");
         QTest::newRow("only the password") << QStringLiteral("Password=p") << QString();
+        QTest::newRow("inside Extended Properties")
+            << QStringLiteral("Provider=MSDASQL;Extended Properties=\"DSN=x;UID=u;PWD=p\";Mode=Read")
+            << QStringLiteral("Provider=MSDASQL;Extended Properties=\"DSN=x;UID=u\";Mode=Read");
+        QTest::newRow("nested, single quotes, and outside too")
+            << QStringLiteral("Password=a;Extended Properties='Driver={X};password=\"b;c\";Server=h'")
+            << QStringLiteral("Extended Properties=\"Driver={X};Server=h\"");
+        QTest::newRow("nested twice")
+            << QStringLiteral("Extended Properties=\"Extended Properties='a=1;PWD=p'\"")
+            << QStringLiteral("Extended Properties=Extended Properties=a=1");
+        QTest::newRow("nothing left of the nested text") << QStringLiteral("a=1;Extended Properties=\"PWD=p\"")
+                                                         << QStringLiteral("a=1");
+        QTest::newRow("unreadable nested text that may hold one goes whole")
+            << QStringLiteral("a=1;Extended Properties=\"Excel 8.0;PWD\"") << QStringLiteral("a=1");
+        QTest::newRow("nested text without one: as written")
+            << QStringLiteral("a=1;Extended Properties='Excel 8.0;HDR=Yes'")
+            << QStringLiteral("a=1;Extended Properties='Excel 8.0;HDR=Yes'");
     }
     void withoutPassword()
     {

@@ -397,6 +397,73 @@ private slots:
                     .contains(u"No Such Driver"));
     }
 
+    // A refused login reads as the server wrote it, whatever letters the password has.
+    void refusedLoginReadsAsWritten_data()
+    {
+        QTest::addColumn<QString>("connection"); // ends with the password's key
+        QTest::addColumn<QString>("password");
+        const QString pg = QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1:%1;Initial Catalog=%2;User ID=%3;Password=")
+                               .arg(env("VETTREL_PG_PORT"), env("VETTREL_PG_DATABASE"), env("VETTREL_PG_USER"));
+        const QString odbc = QStringLiteral("Provider=MSDASQL;Driver={%1};Servername=127.0.0.1;Port=%2;Database=%3;UID=%4;PWD=")
+                                 .arg(env("VETTREL_ODBC_PG_DRIVER"), env("VETTREL_PG_PORT"), env("VETTREL_PG_DATABASE"),
+                                      env("VETTREL_PG_USER"));
+        for (const char *password : {"e", "o", "Wr0ng-Pa55"}) {
+            QTest::addRow("postgresql, %s", password) << pg << QString::fromLatin1(password);
+            QTest::addRow("odbc, %s", password) << odbc << QString::fromLatin1(password);
+        }
+    }
+    void refusedLoginReadsAsWritten()
+    {
+        QFETCH(QString, connection);
+        QFETCH(QString, password);
+        if (!havePg() || (connection.startsWith(u"Provider=MSDASQL") && !haveOdbc()))
+            QSKIP("PostgreSQL or the test-local ODBC drivers are not set up for this run");
+        const QString refusal = failureOf([&] { openSession(connection + password, cmUnknown, std::nullopt); });
+        QVERIFY2(refusal.contains(u"password authentication failed for user")
+                     && refusal.contains(u"connection to server") && !refusal.contains(u"****"),
+                 qPrintable(refusal));
+    }
+
+    // What a driver writes is shown unless it repeats the password as a word of its own.
+    void sqlFailureWithholdsTheSecret_data()
+    {
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("letters inside words") << "e" << "connection to server refused" << true;
+        QTest::newRow("inside a longer word") << "abc" << "no table abcdef" << true;
+        QTest::newRow("quoted") << "Wr0ng" << "bad password \"Wr0ng\"" << false;
+        QTest::newRow("at both ends") << "s3cr3t" << "s3cr3t" << false;
+        QTest::newRow("ends in symbols") << "p;x=" << "near p;x=1" << false;
+        QTest::newRow("no secret") << "" << "refused" << true;
+    }
+    void sqlFailureWithholdsTheSecret()
+    {
+        QFETCH(QString, secret);
+        QFETCH(QString, text);
+        QFETCH(bool, shown);
+        const EOleException e = sqlFailure(QSqlError(QString(), text, QSqlError::ConnectionError, QStringLiteral("28P01")),
+                                           QStringLiteral("PostgreSQL"), secret);
+        if (shown)
+            QCOMPARE(e.message(), text);
+        else
+            QVERIFY2(!e.message().contains(secret) && e.message().contains(u"repeats the password"), qPrintable(e.message()));
+        QCOMPARE(e.nativeCode(), QStringLiteral("28P01"));
+    }
+
+    // Under Persist Security Info=False no password stays, nested ones included.
+    void passwordInsideExtendedPropertiesIsDropped()
+    {
+        if (!haveOdbc() || !havePg())
+            QSKIP("the test-local ODBC drivers or PostgreSQL are not set up for this run");
+        const QString inner = odbcPgString().mid(QStringLiteral("Provider=MSDASQL;").size());
+        auto s = openSession(QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"%1\"").arg(inner),
+                             cmUnknown, std::nullopt);
+        QVERIFY2(!s->connectionString().contains(QStringLiteral("PWD="), Qt::CaseInsensitive)
+                     && s->connectionString().contains(QStringLiteral("Servername=")),
+                 qPrintable(s->connectionString()));
+    }
+
     void providerChoice_data()
     {
         QTest::addColumn<QString>("connection");

@@ -1,6 +1,7 @@
 // Connection strings: a text is refused with EOleException naming where, or
 // read; what is read writes back to a text that reads the same, and its
-// password-free copy reads too and holds no password.
+// password-free copy reads too and holds no password, nor does the
+// connection string nested in its Extended Properties.
 #include "data_access/connection_string.h"
 #include "data_access/errors.h"
 #include "tests/fuzz/fuzz_input.h"
@@ -38,5 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const ConnectionString safe = ConnectionString::parse(connectionStringWithoutPassword(text));
     FUZZ_CHECK(!safe.contains(QStringLiteral("Password")) && !safe.contains(QStringLiteral("PWD")));
+    // Nor does the connection string nested in it, if it reads as one.
+    try {
+        const ConnectionString nested = ConnectionString::parse(safe.value(QStringLiteral("Extended Properties")));
+        FUZZ_CHECK(!nested.contains(QStringLiteral("Password")) && !nested.contains(QStringLiteral("PWD")));
+    } catch (const EOleException &) {
+    }
     return 0;
 }
