@@ -8,6 +8,7 @@
 #include "controls/tdbgrid_model.h"
 #include "controls/tfont.h"
 #include "data_access/data_source.h"
+#include "data_access/errors.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -250,9 +251,15 @@ bool TDBGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
         return false;
     if (!(editTriggers() & trigger))
         return QTableView::edit(index, trigger, event);
+    if (!editing(ds) && (trigger == CurrentChanged || !DataSource()->AutoEdit()))
+        return false; // the grid starts an edit of its own only while AutoEdit is on
+    // Refused before the dataset starts editing: nothing changes.
+    if (const QString why = delegate_->editRefusal(index); !why.isEmpty()) {
+        if (trigger != CurrentChanged)
+            reportFailure(std::make_exception_ptr(EDatabaseError(why)));
+        return false;
+    }
     if (!editing(ds)) {
-        if (trigger == CurrentChanged || !DataSource()->AutoEdit())
-            return false; // the grid starts an edit of its own only while AutoEdit is on
         try {
             ds->Edit();
         } catch (...) {

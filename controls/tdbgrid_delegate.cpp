@@ -2,11 +2,13 @@
 
 #include "controls/event_guard.h"
 #include "controls/tdbgrid.h"
+#include "controls/tdbgrid_model.h"
 #include "data_access/decimal.h"
 #include "data_access/t_field.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <limits>
 
 TDBGridDelegate::TDBGridDelegate(TDBGrid *grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
@@ -19,9 +21,10 @@ void TDBGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModel
 {
     QStyledItemDelegate::initStyleOption(option, index);
     const QVariant value = index.data(Qt::DisplayRole);
-    if (value.isNull()) {
+    if (value.isNull() || index.data(TDBGridModel::StandInRole).toBool()) {
         option->features |= QStyleOptionViewItem::HasDisplay;
-        option->text = nullText();
+        if (value.isNull())
+            option->text = nullText();
         option->font.setItalic(true);
         option->palette.setColor(QPalette::Text, Qt::gray);
         option->palette.setColor(QPalette::HighlightedText, Qt::lightGray);
@@ -39,10 +42,24 @@ void TDBGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModel
         option->state &= ~QStyle::State_Selected;
 }
 
+QString TDBGridDelegate::editRefusal(const QModelIndex &index) const
+{
+    const QString name = index.model()->headerData(index.column(), Qt::Horizontal).toString();
+    const QVariant value = index.data(Qt::EditRole);
+    if (value.typeId() == QMetaType::QByteArray && !value.isNull())
+        return QStringLiteral("Field '%1' holds binary data %2: it cannot be edited as text.")
+            .arg(name, TDBGridModel::blobText(value.toByteArray().size()));
+    if (value.typeId() == QMetaType::QString && value.toString().size() > MaxEditedChars)
+        return QStringLiteral("The text of field '%1' is too long to edit in the grid (%2 characters; at most %3).")
+            .arg(name, QString::number(value.toString().size()), QString::number(MaxEditedChars));
+    return {};
+}
+
 QWidget *TDBGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
 {
     auto *editor = new QLineEdit(parent);
     editor->setFrame(false);
+    editor->setMaxLength(std::numeric_limits<int>::max()); // the default 32767 would cut a longer value
     return editor;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Draws and edits the grid's cells: values as text (exact decimals as
 // written, dates as year-month-day), numbers to the right, NULL as a grey
-// italic "(NULL)" so it never looks like an empty text; Enter and Escape in
-// the editor go to the grid, which posts or cancels the row.
+// italic "(NULL)" so it never looks like an empty text, a blob as its size
+// in the same grey; Enter and Escape in the editor go to the grid, which
+// posts or cancels the row.
 #include <QStyledItemDelegate>
 
 class TDBGrid;
@@ -14,8 +15,16 @@ public:
 
     static QString nullText() { return QStringLiteral("(NULL)"); }
 
+    // The longest text the line editor takes: past it, each key and each
+    // paint would lay out the whole line again and the window would freeze.
+    static constexpr qsizetype MaxEditedChars = 100'000;
+
     QString displayText(const QVariant &value, const QLocale &locale) const override;
-    // A plain line edit for every type: the field parses the text.
+    // Why a cell cannot be edited in place (empty: it can): a blob is no
+    // text, and a text past MaxEditedChars would freeze the editor.
+    QString editRefusal(const QModelIndex &index) const;
+    // A plain line edit for every type, without a length limit of its own:
+    // the field parses the text.
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     // Reports a value the field refuses; commitFailed() tells the grid.

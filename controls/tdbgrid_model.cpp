@@ -92,9 +92,36 @@ int TDBGridModel::dataSetRow(int modelRow) const
 int TDBGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rows_; }
 int TDBGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : columns_; }
 
+QString TDBGridModel::blobText(qsizetype bytes)
+{
+    QString digits = QString::number(bytes);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, u' ');
+    return QStringLiteral("(BLOB, %1 bytes)").arg(digits);
+}
+
+CellPreview TDBGridModel::preview(const QModelIndex &index) const
+{
+    const int row = index.row();
+    if (pending_ >= 0 && row >= pending_) {
+        if (row == pending_)
+            return CellPreview::of(shown_->Fields(index.column()).Value(), ShownChars);
+        return shown_->rowPreview(row - 1, index.column(), ShownChars);
+    }
+    return shown_->rowPreview(row, index.column(), ShownChars);
+}
+
 QVariant TDBGridModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
+    if (role == Qt::DisplayRole || role == StandInRole) {
+        const CellPreview p = preview(index);
+        if (role == StandInRole)
+            return p.blobBytes >= 0;
+        if (p.blobBytes >= 0)
+            return blobText(p.blobBytes);
+        return p.cut ? QVariant(p.value.toString() + u'\u2026') : p.value;
+    }
+    if (role != Qt::EditRole)
         return {};
     const int row = index.row();
     if (pending_ >= 0 && row >= pending_) {

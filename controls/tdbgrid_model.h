@@ -17,6 +17,13 @@ public:
     enum Mark { NoMark = 0, BrowseMark, EditMark, InsertMark };
     // headerData role of the vertical header that gives a row's Mark.
     static constexpr int MarkRole = Qt::UserRole + 1;
+    // data role: whether the cell shows a stand-in for its value (a blob's size).
+    static constexpr int StandInRole = Qt::UserRole + 2;
+    // A cell shows at most this many characters of a text, so that a huge
+    // one costs no more to paint than a short one.
+    static constexpr qsizetype ShownChars = 2000;
+    // What a blob cell shows: "(BLOB, 1 048 576 bytes)".
+    static QString blobText(qsizetype bytes);
 
     explicit TDBGridModel(QObject *parent = nullptr);
 
@@ -62,6 +69,7 @@ private:
     void markChanged();
     void followMarkOnRowsInserted(int first, int last);
     void followMarkOnRowsRemoved(int first, int last);
+    CellPreview preview(const QModelIndex &index) const;
 
     QPointer<TDataSource> source_;
     QPointer<TCustomADODataSet> shown_;

@@ -736,6 +736,20 @@ QVariant TCustomADODataSet::rowValue(int row, int field) const
     return store_.value(visible_[std::size_t(row)], field);
 }
 
+CellPreview TCustomADODataSet::rowPreview(int row, int field, qsizetype maxChars) const
+{
+    if (row < 0 || row >= int(visible_.size()) || field < 0 || field >= store_.columnCount())
+        return {};
+    if (state_ == dsEdit && row == current_)
+        return CellPreview::of(editValues_[field], maxChars);
+    const int storeRow = visible_[std::size_t(row)];
+    const RowStore::RawCell raw = store_.raw(storeRow, field);
+    if (raw.kind == RowStore::RawCell::Bytes)
+        return store_.columnType(field) == ftBlob ? CellPreview::ofBlob(qsizetype(raw.size))
+                                                   : CellPreview::ofUtf8(raw.bytes, raw.size, maxChars);
+    return CellPreview::of(store_.value(storeRow, field), maxChars);
+}
+
 int TCustomADODataSet::insertPosition() const
 {
     if (state_ != dsInsert)

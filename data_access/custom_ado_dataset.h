@@ -2,6 +2,7 @@
 // What the query and the table share: the link, the open and close, the
 // rows (all fetched at open for a client cursor, page by page for a server
 // cursor), the current row, the filter and editing.
+#include "data_access/cell_preview.h"
 #include "data_access/column_origin.h"
 #include "data_access/command_runner.h"
 #include "data_access/component_link.h"
@@ -98,6 +99,8 @@ public:
     void fetchMore() { fetchRows(PageSize); }
     // Null outside the fetched rows; the current row shows its edited values.
     QVariant rowValue(int row, int field) const;
+    // rowValue for showing, with a long text cut and a blob as its size.
+    CellPreview rowPreview(int row, int field, qsizetype maxChars) const;
     int currentRow() const { return current_; }
     // While inserting: the visible index the new row will take (-1 otherwise).
     int insertPosition() const;

@@ -77,6 +77,8 @@ private slots:
     void queryOverOneTableEdits();
     void joinRefusesEdits_data() { engineRows(); }
     void joinRefusesEdits();
+    void longValuesStayAsStored_data();
+    void longValuesStayAsStored();
 
 private:
     QTemporaryDir dir_;
@@ -544,6 +546,75 @@ void TestGrid::joinRefusesEdits()
     QCOMPARE(rig.query.State(), dsBrowse);
     QVERIFY(!rig.editor());
     QCOMPARE(rig.cell(0, 1), QStringLiteral("first"));
+}
+
+void TestGrid::longValuesStayAsStored_data()
+{
+    QTest::addColumn<QString>("engine");
+    for (const char *engine : {"sqlite", "postgresql", "odbc-sqlite", "odbc-postgresql"})
+        QTest::newRow(engine) << QString::fromLatin1(engine);
+}
+
+// A text past the line editor's default 32767 characters and a 1 MB blob,
+// opened and left, are written back as nothing; the long text edited is
+// written whole; a text too long for the editor and a blob refuse to open.
+void TestGrid::longValuesStayAsStored()
+{
+    USE_GRID_ENGINE(e);
+    enum { T = 1, B };
+    const bool pg = e.name.endsWith(u"postgresql");
+    const QString text = QStringLiteral("Жx").repeated(20000);
+    runDirect(e, QStringLiteral("DROP TABLE IF EXISTS gr_long"));
+    runDirect(e, pg ? QStringLiteral("CREATE TABLE gr_long (id INTEGER PRIMARY KEY, t TEXT, b BYTEA)")
+                    : QStringLiteral("CREATE TABLE gr_long (id INTEGER PRIMARY KEY, t TEXT, b BLOB)"));
+    runDirect(e, pg ? QStringLiteral("INSERT INTO gr_long VALUES (1, repeat('Жx', 20000), decode(repeat('00ff80c3', 262144), 'hex')), "
+                                     "(2, repeat('y', 150000), NULL)")
+                    : QStringLiteral("INSERT INTO gr_long VALUES (1, replace(hex(zeroblob(20000)), '00', 'Жx'), randomblob(1048576)), "
+                                     "(2, replace(hex(zeroblob(75000)), '0', 'y'), NULL)"));
+    const auto stored = [&](const char *column, int id) {
+        return scalar(e, QStringLiteral("SELECT %1 FROM gr_long WHERE id = %2").arg(QLatin1String(column)).arg(id));
+    };
+    const QByteArray blob = stored("b", 1).toByteArray();
+    QCOMPARE(blob.size(), 1048576);
+    QCOMPARE(stored("t", 1).toString(), text);
+
+    GridRig rig(e, QStringLiteral("gr_long"));
+    rig.table.Open();
+    // Shown from a bounded prefix, the blob as its size.
+    QCOMPARE(rig.cell(0, T), text.first(TDBGridModel::ShownChars) + QChar(0x2026));
+    QCOMPARE(rig.cell(0, B), QStringLiteral("(BLOB, 1 048 576 bytes)"));
+    QCOMPARE(rig.cell(1, B), QStringLiteral("(NULL)"));
+
+    rig.click(0, T);
+    rig.key(Qt::Key_F2);
+    QVERIFY(rig.editor());
+    QCOMPARE(rig.editor()->text(), text);
+    rig.key(Qt::Key_Return);
+    QTest::mouseClick(rig.other, Qt::LeftButton); // leaves the grid: posts
+    QCOMPARE(rig.table.State(), dsBrowse);
+    QCOMPARE(stored("t", 1).toString(), text);
+
+    for (const int column : {int(B), int(T)}) {
+        rig.click(column == B ? 0 : 1, column);
+        rig.key(Qt::Key_F2);
+        QVERIFY(!rig.editor());
+        QCOMPARE(rig.table.State(), dsBrowse);
+    }
+    QCOMPARE(rig.dialogs.texts(),
+             QStringList({QStringLiteral("Field 'b' holds binary data (BLOB, 1 048 576 bytes): it cannot be edited as text."),
+                          QStringLiteral("The text of field 't' is too long to edit in the grid (150000 characters; at most 100000).")}));
+    QCOMPARE(stored("b", 1).toByteArray(), blob);
+
+    rig.click(0, T);
+    rig.key(Qt::Key_F2);
+    rig.key(Qt::Key_End);
+    rig.key(Qt::Key_Exclam);
+    rig.key(Qt::Key_Return);
+    QTest::mouseClick(rig.other, Qt::LeftButton);
+    QCOMPARE(rig.table.State(), dsBrowse);
+    QCOMPARE(stored("t", 1).toString(), text + u'!');
+    QCOMPARE(stored("b", 1).toByteArray(), blob);
+    QCOMPARE(stored("t", 2).toString().size(), 150000);
 }
 
 QTEST_MAIN(TestGrid)
