@@ -13,6 +13,11 @@ QVariant bindable(const QVariant &v)
     // Exact decimals go as text so that no digit is lost on the way.
     if (v.typeId() == qMetaTypeId<Decimal>())
         return v.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(v.value<Decimal>().toString());
+    // A value holding a null text or blob is an empty one: Qt's drivers would bind it as NULL.
+    if (!v.isNull() && v.typeId() == QMetaType::QString && v.toString().isNull())
+        return QStringLiteral("");
+    if (!v.isNull() && v.typeId() == QMetaType::QByteArray && v.toByteArray().isNull())
+        return QByteArray("", 0);
     return v;
 }
 

@@ -100,6 +100,8 @@ private slots:
     void enableBCD();
     void decimalsBeyond38Digits_data() { addEngineRows(); }
     void decimalsBeyond38Digits();
+    void emptyIsNotNull_data() { addEngineRows(); }
+    void emptyIsNotNull();
     void parametersAndPrepared_data() { addEngineRows(); }
     void parametersAndPrepared();
     void readOnlyMode_data() { addEngineRows(); }
@@ -611,6 +613,45 @@ void TestComponents::decimalsBeyond38Digits()
             QCOMPARE(c.query.Fields(i).AsString(), values[i]);
         }
         c.query.Close();
+    }
+}
+
+// An empty text or blob is a value, not NULL: read back, and written as one.
+void TestComponents::emptyIsNotNull()
+{
+    USE_ENGINE(db);
+    const bool pg = db.name.endsWith(u"postgresql");
+    runDirect(db, QStringLiteral("DROP TABLE IF EXISTS da_empty"));
+    runDirect(db, QStringLiteral("CREATE TABLE da_empty (id INTEGER PRIMARY KEY, t TEXT, b %1, n INTEGER)")
+                      .arg(pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB")));
+    runDirect(db, QStringLiteral("INSERT INTO da_empty VALUES (1, '', %1, 0), (2, NULL, NULL, 0)")
+                      .arg(pg ? QStringLiteral("''::bytea") : QStringLiteral("x''")));
+    Components c(db);
+    for (const TCursorLocation location : {clUseClient, clUseServer}) try {
+        c.query.setCursorLocation(location);
+        c.query.setSQLText(QStringLiteral("SELECT id, t, b, n FROM da_empty ORDER BY id"));
+        c.query.Open();
+        QVERIFY(!c.query.Fields(1).IsNull() && !c.query.Fields(2).IsNull());
+        QCOMPARE(c.query.Fields(1).Value().toString(), QString());
+        QCOMPARE(c.query.Fields(2).Value().toByteArray(), QByteArray());
+        // An edit beside them finds the row by them.
+        c.query.Edit();
+        c.query.Fields(3).setValue(1);
+        c.query.Fields(1).setValue(QStringLiteral("x"));
+        c.query.Fields(2).setValue(QByteArray("y"));
+        c.query.Post();
+        c.query.Next();
+        QVERIFY(c.query.Fields(1).IsNull() && c.query.Fields(2).IsNull());
+        c.query.Edit();
+        c.query.Fields(1).setValue(QString()); // a value, if an empty one, as an editor gives it
+        c.query.Fields(2).setValue(QByteArray());
+        c.query.Post();
+        c.query.Close();
+        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM da_empty WHERE t = '' AND b IS NOT NULL AND id = 2")).toInt(), 1);
+        runDirect(db, QStringLiteral("UPDATE da_empty SET t = '', b = %1 WHERE id = 1").arg(pg ? QStringLiteral("''::bytea") : QStringLiteral("x''")));
+        runDirect(db, QStringLiteral("UPDATE da_empty SET t = NULL, b = NULL WHERE id = 2"));
+    } catch (const Exception &e) {
+        QFAIL(qPrintable(e.message()));
     }
 }
 

@@ -2,7 +2,9 @@
 // with constraint violations and rows changed by a second connection mixed
 // in, checked step by step against a model of what the table must hold;
 // and the same for rows only the engine tells apart (twins in a keyless
-// table, keys the database makes).
+// table, keys the database makes). Texts past 32767 characters and blobs
+// ride along, so that a value cut, re-encoded or rewritten without being
+// touched shows.
 // The seed is fixed and printed; VETTREL_RANDOM_SEED tries another.
 #include "data_access/ado_table.h"
 #include "data_access/errors.h"
@@ -22,8 +24,8 @@ namespace {
 const QString Table = QStringLiteral("rb_rows");
 constexpr int Steps = 2000;
 constexpr int TwinSteps = 400;
-enum Column { Id, Name, Qty, Note, ColumnCount };
-const char *const columnNames[] = {"id", "name", "qty", "note"};
+enum Column { Id, Name, Qty, Note, Body, Data, ColumnCount };
+const char *const columnNames[] = {"id", "name", "qty", "note", "body", "data"};
 
 // A row as the table holds it; null cells are invalid QVariants.
 using Row = std::array<QVariant, ColumnCount>;
@@ -33,7 +35,9 @@ QVariant normal(const QVariant &v, int column)
 {
     if (v.isNull())
         return QVariant();
-    return column == Name || column == Note ? QVariant(v.toString()) : QVariant(v.toLongLong());
+    if (column == Data)
+        return v.toByteArray();
+    return column == Name || column == Note || column == Body ? QVariant(v.toString()) : QVariant(v.toLongLong());
 }
 
 QString show(const Rows &rows)
@@ -41,8 +45,15 @@ QString show(const Rows &rows)
     QStringList out;
     for (const auto &[id, row] : rows) {
         QStringList cells;
-        for (const QVariant &v : row)
-            cells << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+        for (const QVariant &v : row) {
+            if (v.isNull())
+                cells << QStringLiteral("NULL");
+            else if (v.typeId() == QMetaType::QByteArray || v.toString().size() > 40) // long: its size and checksum
+                cells << QStringLiteral("[%1 %2]").arg(v.typeId() == QMetaType::QByteArray ? v.toByteArray().size() : v.toString().size())
+                             .arg(qChecksum(v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8()));
+            else
+                cells << v.toString();
+        }
         out << u'(' + cells.join(u", ") + u')';
     }
     return out.join(u' ');
@@ -55,9 +66,11 @@ public:
         other_ = openSession(engine.connectionString, cmUnknown, std::nullopt);
         exec(QStringLiteral("DROP TABLE IF EXISTS ") + Table);
         exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, name VARCHAR(40) NOT NULL UNIQUE, "
-                            "qty INTEGER CHECK (qty >= 0), note VARCHAR(40))").arg(Table));
+                            "qty INTEGER CHECK (qty >= 0), note VARCHAR(40), body TEXT, data %2)")
+                 .arg(Table, engine.name == u"postgresql" ? QStringLiteral("BYTEA") : QStringLiteral("BLOB")));
         for (int i = 1; i <= 12; ++i)
-            addRow(model_, Row{qlonglong(i), freshName(), qlonglong(i * 3), i % 4 ? QVariant(QStringLiteral("n%1").arg(i)) : QVariant()});
+            addRow(model_, Row{qlonglong(i), freshName(), qlonglong(i * 3), i % 4 ? QVariant(QStringLiteral("n%1").arg(i)) : QVariant(),
+                               freshValue(Body), freshValue(Data)});
         for (const auto &[id, row] : model_)
             insertDirect(row);
         table_.setName(QStringLiteral("ADOTable1"));
@@ -128,9 +141,11 @@ private:
     }
     void insertDirect(const Row &row)
     {
-        exec(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?)").arg(Table),
+        exec(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?, ?)").arg(Table),
              {row[Id], row[Name], row[Qty].isNull() ? QVariant(QMetaType::fromType<qlonglong>()) : row[Qty],
-              row[Note].isNull() ? QVariant(QMetaType::fromType<QString>()) : row[Note]});
+              row[Note].isNull() ? QVariant(QMetaType::fromType<QString>()) : row[Note],
+              row[Body].isNull() ? QVariant(QMetaType::fromType<QString>()) : row[Body],
+              row[Data].isNull() ? QVariant(QMetaType::fromType<QByteArray>()) : row[Data]});
     }
 
     void reopen()
@@ -188,8 +203,30 @@ private:
         case Id: return freeId();
         case Name: return freshName();
         case Qty: return pick(5) ? QVariant(qlonglong(pick(1000))) : QVariant();
+        case Body: return pick(3) ? QVariant(longText()) : pick(2) ? QVariant(QStringLiteral("short")) : QVariant();
+        case Data: return pick(3) ? QVariant(blob()) : QVariant();
         default: return pick(4) ? QVariant(QStringLiteral("v%1").arg(pick(100000))) : QVariant();
         }
+    }
+
+    // Past the 32767 characters of a default line editor, in one to three
+    // bytes of UTF-8 a character, with pairs of UTF-16 units among them.
+    QString longText()
+    {
+        static const QString pieces[] = {QStringLiteral("abc "), QStringLiteral("Жёлудь "), QStringLiteral("\u20AC\U0001F600"),
+                                         QStringLiteral("\r\n\t")};
+        QString t = QStringLiteral("%1:").arg(step_);
+        while (t.size() < 32768 + pick(4000))
+            t += pieces[pick(4)];
+        return t;
+    }
+    // Bytes of every value, most of them no UTF-8 at all; now and then empty.
+    QByteArray blob()
+    {
+        QByteArray b(pick(6) ? 1 + pick(40000) : 0, Qt::Uninitialized);
+        for (char &c : b)
+            c = char(pick(256));
+        return b;
     }
 
     void set(const Row &row)
@@ -239,8 +276,9 @@ private:
         }
         set(wanted);
         if (!breakIt) {
-            if (postRefused())
-                fail(QStringLiteral("a valid edit of row %1 was refused").arg(id));
+            QString message;
+            if (postRefused(&message))
+                fail(QStringLiteral("a valid edit of row %1 was refused: %2").arg(id).arg(message.left(300)));
             commitEdit(id, wanted);
             return;
         }
@@ -277,7 +315,7 @@ private:
             table_.Append();
         else
             table_.Insert();
-        Row wanted{freeId(), freshName(), freshValue(Qty), freshValue(Note)};
+        Row wanted{freeId(), freshName(), freshValue(Qty), freshValue(Note), freshValue(Body), freshValue(Data)};
         if (breakIt) {
             const auto [column, value] = violation(-1);
             wanted[column] = value;
@@ -384,7 +422,7 @@ private:
     bool checkDatabase()
     {
         QSqlQuery q = other_->newQuery(true, true);
-        if (!q.exec(QStringLiteral("SELECT id, name, qty, note FROM %1").arg(Table)))
+        if (!q.exec(QStringLiteral("SELECT id, name, qty, note, body, data FROM %1").arg(Table)))
             return fail(q.lastError().text());
         Rows actual;
         while (q.next()) {
