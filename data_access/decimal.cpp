@@ -14,12 +14,21 @@ constexpr __int128 pow10(int n)
 constexpr __int128 Limit = pow10(Decimal::MaxDigits); // exclusive bound of a compact mantissa
 constexpr qint64 MaxSignificant = qint64(Decimal::MaxWholeDigits) + Decimal::MaxScale;
 
-QByteArray digitsOf(unsigned __int128 u)
+unsigned __int128 magnitudeOf(__int128 m) { return m < 0 ? -static_cast<unsigned __int128>(m) : m; }
+
+// Writes the digits of u at the end of buf; returns where they begin.
+int digitsInto(char (&buf)[40], unsigned __int128 u)
 {
-    char buf[40];
     int p = int(sizeof buf);
     for (; u != 0; u /= 10)
         buf[--p] = char('0' + int(u % 10));
+    return p;
+}
+
+QByteArray digitsOf(unsigned __int128 u)
+{
+    char buf[40];
+    const int p = digitsInto(buf, u);
     return QByteArray(buf + p, int(sizeof buf) - p);
 }
 
@@ -42,7 +51,7 @@ Decimal::Decimal(__int128 mantissa, int scale) : mantissa_(mantissa), scale_(sca
     Q_ASSERT(scale >= 0 && scale <= MaxScale);
     if (mantissa >= Limit || mantissa <= -Limit) { // 39 digits
         negative_ = mantissa < 0;
-        digits_ = digitsOf(negative_ ? -static_cast<unsigned __int128>(mantissa) : mantissa);
+        digits_ = digitsOf(magnitudeOf(mantissa));
         mantissa_ = 0;
     }
 }
@@ -51,7 +60,7 @@ QByteArray Decimal::magnitude() const
 {
     if (!isCompact())
         return digits_;
-    return digitsOf(mantissa_ < 0 ? -static_cast<unsigned __int128>(mantissa_) : mantissa_);
+    return digitsOf(magnitudeOf(mantissa_));
 }
 
 std::optional<Decimal> Decimal::fromMagnitude(bool negative, QByteArray digits, qint64 scale)
@@ -196,26 +205,35 @@ std::optional<Decimal> Decimal::rounded(int scale) const
     return fromMagnitude(negative(), std::move(m), scale);
 }
 
-QString Decimal::toString() const
+namespace {
+// "-12.30" from the digits of |value| × 10^scale.
+QString formatted(bool negative, const char *digits, qsizetype size, int scale)
 {
-    const QByteArray m = magnitude();
     QString out;
-    out.reserve(m.size() + scale_ + 3);
-    if (negative() && !m.isEmpty())
+    out.reserve(size + scale + 3);
+    if (negative && size > 0)
         out.append(u'-');
-    const qsizetype whole = m.size() - scale_;
-    if (whole > 0) {
-        out.append(QLatin1String(m.constData(), whole));
-    } else {
-        out.append(u'0');
-    }
-    if (scale_ > 0) {
+    const qsizetype whole = size - scale;
+    out.append(whole > 0 ? QLatin1String(digits, whole) : QLatin1String("0"));
+    if (scale > 0) {
         out.append(u'.');
         if (whole < 0)
             out.append(QString(-whole, u'0'));
-        out.append(QLatin1String(m.constData() + std::max<qsizetype>(whole, 0), m.size() - std::max<qsizetype>(whole, 0)));
+        const qsizetype from = std::max<qsizetype>(whole, 0);
+        out.append(QLatin1String(digits + from, size - from));
     }
     return out;
+}
+}
+
+QString Decimal::toString() const
+{
+    if (!isCompact())
+        return formatted(negative_, digits_.constData(), digits_.size(), scale_);
+    // The compact form's digits on the stack: grids show many of them.
+    char buf[40];
+    const int p = digitsInto(buf, magnitudeOf(mantissa_));
+    return formatted(mantissa_ < 0, buf + p, int(sizeof buf) - p, scale_);
 }
 
 double Decimal::toDouble() const
