@@ -46,9 +46,11 @@ QString TDBGridDelegate::editRefusal(const QModelIndex &index) const
 {
     const QString name = index.model()->headerData(index.column(), Qt::Horizontal).toString();
     const QVariant value = index.data(Qt::EditRole);
-    if (value.typeId() == QMetaType::QByteArray && !value.isNull())
-        return QStringLiteral("Field '%1' holds binary data %2: it cannot be edited as text.")
-            .arg(name, TDBGridModel::blobText(value.toByteArray().size()));
+    const bool blob = value.typeId() == QMetaType::QByteArray && !value.isNull();
+    const TCustomADODataSet *ds = grid_->gridModel()->dataSet();
+    if (blob || (ds && ds->Fields(index.column()).DataType() == ftBlob))
+        return QStringLiteral("Field '%1' holds binary data%2: it cannot be edited as text.")
+            .arg(name, blob ? u' ' + TDBGridModel::blobText(value.toByteArray().size()) : QString());
     if (value.typeId() == QMetaType::QString && value.toString().size() > MaxEditedChars)
         return QStringLiteral("The text of field '%1' is too long to edit in the grid (%2 characters; at most %3).")
             .arg(name, QString::number(value.toString().size()), QString::number(MaxEditedChars));

@@ -594,14 +594,15 @@ void TestGrid::longValuesStayAsStored()
     QCOMPARE(rig.table.State(), dsBrowse);
     QCOMPARE(stored("t", 1).toString(), text);
 
-    for (const int column : {int(B), int(T)}) {
-        rig.click(column == B ? 0 : 1, column);
+    for (const auto &[row, column] : {std::pair{0, int(B)}, {1, int(B)}, {1, int(T)}}) {
+        rig.click(row, column);
         rig.key(Qt::Key_F2);
         QVERIFY(!rig.editor());
         QCOMPARE(rig.table.State(), dsBrowse);
     }
     QCOMPARE(rig.dialogs.texts(),
              QStringList({QStringLiteral("Field 'b' holds binary data (BLOB, 1 048 576 bytes): it cannot be edited as text."),
+                          QStringLiteral("Field 'b' holds binary data: it cannot be edited as text."),
                           QStringLiteral("The text of field 't' is too long to edit in the grid (150000 characters; at most 100000).")}));
     QCOMPARE(stored("b", 1).toByteArray(), blob);
 
