@@ -114,12 +114,12 @@ CellPreview TDBGridModel::preview(const QModelIndex &index) const
 QVariant TDBGridModel::data(const QModelIndex &index, int role) const
 {
     if (role == Qt::DisplayRole || role == StandInRole) {
-        const CellPreview p = preview(index);
+        CellPreview p = preview(index);
         if (role == StandInRole)
             return p.blobBytes >= 0;
         if (p.blobBytes >= 0)
             return blobText(p.blobBytes);
-        return p.cut ? QVariant(p.value.toString() + u'\u2026') : p.value;
+        return p.cut ? QVariant(p.value.toString() + u'\u2026') : std::move(p.value);
     }
     if (role != Qt::EditRole)
         return {};

@@ -1,20 +1,22 @@
 #include "data_access/cell_preview.h"
 
-CellPreview CellPreview::of(const QVariant &value, qsizetype maxChars)
+CellPreview CellPreview::of(QVariant value, qsizetype maxChars)
 {
     if (value.typeId() == QMetaType::QByteArray && !value.isNull())
-        return ofBlob(value.toByteArray().size());
+        return ofBlob(static_cast<const QByteArray *>(value.constData())->size());
     if (value.typeId() == QMetaType::QString && !value.isNull()) {
-        const QString text = value.toString(); // shared, not copied
+        const QString &text = *static_cast<const QString *>(value.constData());
         if (text.size() > maxChars)
             return {text.first(maxChars), true};
     }
-    return {value};
+    return {std::move(value)};
 }
 
 CellPreview CellPreview::ofUtf8(const char *utf8, std::size_t size, qsizetype maxChars)
 {
     // A character takes at most three bytes per UTF-16 unit it becomes.
+    if (size <= std::size_t(maxChars)) // no more characters than bytes
+        return {QString::fromUtf8(utf8, qsizetype(size))};
     const std::size_t enough = std::size_t(maxChars) * 3;
     if (size <= enough)
         return of(QString::fromUtf8(utf8, qsizetype(size)), maxChars);

@@ -9,7 +9,7 @@ struct CellPreview {
     bool cut = false;         // the text goes on past `value`
     qsizetype blobBytes = -1; // a blob's size
 
-    static CellPreview of(const QVariant &value, qsizetype maxChars);
+    static CellPreview of(QVariant value, qsizetype maxChars);
     // A text stored as UTF-8: only the bytes of its first maxChars characters are decoded.
     static CellPreview ofUtf8(const char *utf8, std::size_t size, qsizetype maxChars);
     static CellPreview ofBlob(qsizetype bytes);

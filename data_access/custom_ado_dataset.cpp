@@ -743,10 +743,13 @@ CellPreview TCustomADODataSet::rowPreview(int row, int field, qsizetype maxChars
     if (state_ == dsEdit && row == current_)
         return CellPreview::of(editValues_[field], maxChars);
     const int storeRow = visible_[std::size_t(row)];
-    const RowStore::RawCell raw = store_.raw(storeRow, field);
-    if (raw.kind == RowStore::RawCell::Bytes)
-        return store_.columnType(field) == ftBlob ? CellPreview::ofBlob(qsizetype(raw.size))
-                                                   : CellPreview::ofUtf8(raw.bytes, raw.size, maxChars);
+    const TFieldType type = store_.columnType(field);
+    if (type == ftWideString || type == ftBlob) {
+        const RowStore::RawCell raw = store_.raw(storeRow, field);
+        if (raw.kind == RowStore::RawCell::Bytes)
+            return type == ftBlob ? CellPreview::ofBlob(qsizetype(raw.size))
+                                  : CellPreview::ofUtf8(raw.bytes, raw.size, maxChars);
+    }
     return CellPreview::of(store_.value(storeRow, field), maxChars);
 }
 
