@@ -1,5 +1,6 @@
 #include "data_access/connection_string.h"
 #include "data_access/errors.h"
+#include <optional>
 
 namespace {
 
@@ -211,16 +212,18 @@ QString withoutPasswords(const QString &text, int depth)
             continue;
         }
         if (!seg.empty && isNestedKey(seg.key) && mayHoldPassword(seg.value)) {
-            removed = true;
-            QString inner;
+            std::optional<QString> inner;
             try {
                 if (depth < 4)
                     inner = withoutPasswords(seg.value, depth + 1);
             } catch (const EOleException &) {
             }
-            if (!inner.isEmpty())
-                kept.append(seg.key + u'=' + quoted(inner));
-            continue;
+            if (inner != seg.value) {
+                removed = true;
+                if (inner && !inner->isEmpty())
+                    kept.append(seg.key + u'=' + quoted(*inner));
+                continue;
+            }
         }
         kept.append(text.mid(seg.begin, seg.end - seg.begin));
     }

@@ -118,6 +118,9 @@ private slots:
                                                          << QStringLiteral("a=1");
         QTest::newRow("unreadable nested text that may hold one goes whole")
             << QStringLiteral("a=1;Extended Properties=\"Excel 8.0;PWD\"") << QStringLiteral("a=1");
+        QTest::newRow("nested text naming no password key: as written")
+            << QStringLiteral("a=1;Extended Properties='DSN=x;PWDPolicy=1'")
+            << QStringLiteral("a=1;Extended Properties='DSN=x;PWDPolicy=1'");
         QTest::newRow("nested text without one: as written")
             << QStringLiteral("a=1;Extended Properties='Excel 8.0;HDR=Yes'")
             << QStringLiteral("a=1;Extended Properties='Excel 8.0;HDR=Yes'");
