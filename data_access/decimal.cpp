@@ -143,20 +143,6 @@ std::optional<Decimal> Decimal::fromString(QStringView text)
     return fromMagnitude(negative, std::move(digits), scale);
 }
 
-std::optional<Decimal> Decimal::rounded(int scale) const
-{
-    if (scale < 0 || scale >= scale_)
-        return rescaled(scale);
-    const __int128 f = pow10(scale_ - scale);
-    __int128 m = mantissa_ / f;
-    const __int128 rest = mantissa_ % f;
-    if (2 * (rest < 0 ? -rest : rest) >= f)
-        m += mantissa_ < 0 ? -1 : 1;
-    if (m >= Limit || m <= -Limit)
-        return std::nullopt;
-    return Decimal(m, scale);
-}
-
 std::optional<Decimal> Decimal::rescaled(int scale) const
 {
     if (scale < 0 || scale > MaxScale)

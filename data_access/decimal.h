@@ -33,13 +33,9 @@ public:
     // The same value with exactly `scale` digits after the point; nullopt
     // when that would drop non-zero digits or leave the limits.
     std::optional<Decimal> rescaled(int scale) const;
-    // The value rounded half away from zero to `scale` digits after the
-    // point (or padded with zeros); nullopt outside the limits.
-    std::optional<Decimal> rounded(int scale) const;
-
     // The value at `scale` digits after the point, rounded half away from
-    // zero where digits go (as SQL Server stores into a narrower column);
-    // nullopt on overflow.
+    // zero where digits go (as SQL Server stores into a narrower column) or
+    // padded with zeros; nullopt outside the limits.
     std::optional<Decimal> rounded(int scale) const;
 
     // Exact text with every digit of the scale kept: "12.30", "-0.05".
