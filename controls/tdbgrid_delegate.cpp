@@ -51,9 +51,10 @@ QString TDBGridDelegate::editRefusal(const QModelIndex &index) const
     if (blob || (ds && ds->Fields(index.column()).DataType() == ftBlob))
         return QStringLiteral("Field '%1' holds binary data%2: it cannot be edited as text.")
             .arg(name, blob ? u' ' + TDBGridModel::blobText(value.toByteArray().size()) : QString());
-    if (value.typeId() == QMetaType::QString && value.toString().size() > MaxEditedChars)
+    // A decimal of PostgreSQL's 147 455 digits is as long a line.
+    if (const qsizetype length = fieldText(value).size(); length > MaxEditedChars)
         return QStringLiteral("The text of field '%1' is too long to edit in the grid (%2 characters; at most %3).")
-            .arg(name, QString::number(value.toString().size()), QString::number(MaxEditedChars));
+            .arg(name, QString::number(length), QString::number(MaxEditedChars));
     return {};
 }
 

@@ -616,6 +616,17 @@ void TestGrid::longValuesStayAsStored()
     QCOMPARE(stored("t", 1).toString(), text + u'!');
     QCOMPARE(stored("b", 1).toByteArray(), blob);
     QCOMPARE(stored("t", 2).toString().size(), 150000);
+
+    if (e.name == u"postgresql") { // a decimal as long as such a text
+        rig.source.setDataSet(&rig.query);
+        rig.query.setSQLText(QStringLiteral("SELECT id, repeat('9', 120000)::numeric AS big FROM gr_long WHERE id = 1"));
+        rig.query.Open();
+        rig.click(0, 1);
+        rig.key(Qt::Key_F2);
+        QVERIFY(!rig.editor());
+        QVERIFY2(rig.dialogs.texts().constLast().startsWith(QStringLiteral("The text of field 'big' is too long")),
+                 qPrintable(rig.dialogs.texts().constLast()));
+    }
 }
 
 QTEST_MAIN(TestGrid)
