@@ -14,9 +14,9 @@ CellPreview CellPreview::of(QVariant value, qsizetype maxChars)
 
 CellPreview CellPreview::ofUtf8(const char *utf8, std::size_t size, qsizetype maxChars)
 {
-    // A character takes at most three bytes per UTF-16 unit it becomes.
     if (size <= std::size_t(maxChars)) // no more characters than bytes
         return {QString::fromUtf8(utf8, qsizetype(size))};
+    // A character takes at most three bytes per UTF-16 unit it becomes.
     const std::size_t enough = std::size_t(maxChars) * 3;
     if (size <= enough)
         return of(QString::fromUtf8(utf8, qsizetype(size)), maxChars);
