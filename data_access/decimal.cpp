@@ -102,6 +102,10 @@ std::optional<Decimal> Decimal::fromString(QStringView text)
     bool negative = false;
     if (i < n && (text[i] == u'-' || text[i] == u'+'))
         negative = text[i++] == u'-';
+    // The significant digits go into the mantissa while they fit, and only
+    // past that into a digit string: most values allocate nothing.
+    __int128 m = 0;
+    qsizetype count = 0;
     QByteArray digits;
     qint64 scale = 0;
     bool any = false, point = false;
@@ -116,10 +120,16 @@ std::optional<Decimal> Decimal::fromString(QStringView text)
         any = true;
         if (point)
             ++scale;
-        if (digits.isEmpty() && c == u'0')
+        if (count == 0 && c == u'0')
             continue;
-        if (digits.size() >= MaxSignificant)
+        if (++count > MaxSignificant)
             return std::nullopt;
+        if (count <= MaxDigits) {
+            m = m * 10 + (c - u'0');
+            continue;
+        }
+        if (count == MaxDigits + 1)
+            digits = digitsOf(magnitudeOf(m));
         digits.append(char(c));
     }
     if (!any)
@@ -140,6 +150,11 @@ std::optional<Decimal> Decimal::fromString(QStringView text)
         ++i;
     if (i != n)
         return std::nullopt;
+    if (count <= MaxDigits) {
+        if (scale >= 0 && scale <= MaxScale)
+            return Decimal(negative ? -m : m, int(scale));
+        digits = digitsOf(magnitudeOf(m));
+    }
     return fromMagnitude(negative, std::move(digits), scale);
 }
 
