@@ -53,9 +53,7 @@ std::shared_ptr<QSqlQuery> CommandRunner::run(Session &session, const QString &t
     QSqlQuery &q = *query;
     if (options.prepared || !names.isEmpty()) {
         for (const QString &n : names) {
-            const QVariant &v = values.value(n);
-            // Exact decimals travel as their text so no digit is lost.
-            q.bindValue(u':' + n, v.typeId() == qMetaTypeId<Decimal>() ? QVariant(v.value<Decimal>().toString()) : v);
+            q.bindValue(u':' + n, session.bindable(values.value(n)));
         }
         if (!exec(q, nullptr))
             fail(q);

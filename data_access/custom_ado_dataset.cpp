@@ -3,6 +3,8 @@
 #include "data_access/decimal.h"
 #include "data_access/auto_disconnect_check.h"
 #include "data_access/errors.h"
+#include "data_access/precise_time.h"
+#include "data_access/providers/sqlite_session.h"
 #include "data_access/row_writer.h"
 #include <QLocale>
 #include <QRegularExpression>
@@ -13,24 +15,6 @@
 #include <sqlite3.h>
 
 namespace {
-TFieldType typeOfField(int metaTypeId)
-{
-    switch (metaTypeId) {
-    case QMetaType::Bool: return ftBoolean;
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
-        return ftInteger;
-    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Long: case QMetaType::ULong:
-        return ftLargeint;
-    case QMetaType::Double: case QMetaType::Float: return ftFloat;
-    case QMetaType::QDate: return ftDate;
-    case QMetaType::QTime: return ftTime;
-    case QMetaType::QDateTime: return ftDateTime;
-    case QMetaType::QByteArray: return ftBlob;
-    default: return ftWideString;
-    }
-}
-
 FieldKind kindOf(TFieldType t)
 {
     switch (t) {
@@ -45,33 +29,6 @@ FieldKind kindOf(TFieldType t)
     case ftWideString: return FieldKind::Text;
     default: return FieldKind::Other;
     }
-}
-
-// Whether a column holds exact decimals, and their declared scale (-1: any).
-bool isDecimalColumn(const QSqlField &f, const ColumnOrigin &o, Engine engine, int &scale)
-{
-    scale = -1;
-    switch (engine) {
-    case Engine::PostgreSQL:
-        if (f.typeID() != 1700) // numeric
-            return false;
-        break;
-    case Engine::Odbc:
-        if (f.typeID() != 2 && f.typeID() != 3) // SQL_NUMERIC, SQL_DECIMAL
-            return false;
-        break;
-    case Engine::SQLite: {
-        static const QRegularExpression decl(QStringLiteral(R"(^\s*(DECIMAL|NUMERIC)\s*(\(\s*\d+\s*(,\s*(\d+)\s*)?\))?)"),
-                                             QRegularExpression::CaseInsensitiveOption);
-        const auto m = decl.match(o.declType);
-        if (!m.hasMatch())
-            return false;
-        scale = m.captured(4).isEmpty() ? (m.captured(2).isEmpty() ? -1 : 0) : m.captured(4).toInt();
-        return true;
-    }
-    }
-    scale = f.precision() >= 0 && f.length() > 0 ? f.precision() : -1;
-    return true;
 }
 
 std::optional<Decimal> toDecimal(const QVariant &v, int scale)
@@ -155,6 +112,8 @@ public:
         held_ = store_.value(row_, field);
         if (held_.typeId() == qMetaTypeId<Decimal>() && !held_.isNull())
             held_ = held_.value<Decimal>().toString();
+        else if (held_.typeId() == qMetaTypeId<PreciseTime>())
+            held_ = held_.value<PreciseTime>().value;
         return filterCellOf(held_, scratch_);
     }
 
@@ -169,6 +128,7 @@ private:
 TCustomADODataSet::TCustomADODataSet(QObject *parent) : QObject(parent)
 {
     Decimal::registerMetaType();
+    PreciseTime::registerMetaType();
 }
 
 TCustomADODataSet::~TCustomADODataSet()
@@ -349,6 +309,7 @@ void TCustomADODataSet::release()
     store_.clear();
     origins_.clear();
     scale_.clear();
+    exactText_.clear();
     visible_.clear();
     deleted_.clear();
     fields_.clear();
@@ -400,27 +361,20 @@ int TCustomADODataSet::execute(const QString &text)
 
 void TCustomADODataSet::buildColumns(const QSqlQuery &query)
 {
-    const Engine engine = session_->engine();
-    origins_ = columnOrigins(query, engine);
-    const QSqlRecord rec = query.record();
+    origins_ = columnOrigins(query, session_->engine());
+    QList<ColumnDescription> columns = session_->describeColumns(query, enableBCD_);
     // The row identity read alongside is no field.
-    const int fields = rec.count() - (rowIdAlongside_.isEmpty() ? 0 : 1);
-    origins_.resize(fields);
+    if (!rowIdAlongside_.isEmpty() && !columns.isEmpty())
+        columns.removeLast();
+    origins_.resize(columns.size());
     QList<ColumnSpec> specs;
-    scale_.assign(std::size_t(fields), -1);
-    for (int i = 0; i < fields; ++i) {
-        const QSqlField f = rec.field(i);
-        ColumnSpec s{f.name(), typeOfField(f.metaType().id()), false};
-        int scale = -1;
-        if (isDecimalColumn(f, origins_[i], engine, scale)) {
-            s.type = enableBCD_ ? ftBCD : ftFloat;
-            scale_[std::size_t(i)] = scale;
-        } else if (engine == Engine::SQLite && origins_[i].declType.isEmpty()) {
-            s.type = ftWideString; // an expression: SQLite declares no type
-            s.typeFromData = true;
-        }
-        specs.append(s);
-        fields_.push_back(std::make_unique<TField>(this, i));
+    scale_.clear();
+    exactText_.clear();
+    for (const ColumnDescription &c : columns) {
+        specs.append({c.name, c.type, c.typeFromData});
+        scale_.push_back(c.scale);
+        exactText_.push_back(c.exactText);
+        fields_.push_back(std::make_unique<TField>(this, int(fields_.size())));
     }
     store_.reset(specs);
 }
@@ -484,7 +438,7 @@ void TCustomADODataSet::fetchQtRows(qsizetype limit)
             break;
         }
         for (int c = 0; c < columns; ++c)
-            appendCell(c, cursor_->value(c));
+            appendCell(c, exactText_[std::size_t(c)] ? session_->exactValue(*cursor_, c) : cursor_->value(c));
         if (!rowIdAlongside_.isEmpty())
             rowIds_.push_back(cursor_->value(columns));
         store_.endRow();
@@ -551,8 +505,8 @@ bool TCustomADODataSet::fetchSqliteRows(qsizetype limit)
                 const int size = sqlite3_column_bytes(st, c);
                 if (type == ftWideString)
                     store_.appendText(c, p, std::size_t(size));
-                else
-                    appendCell(c, QString::fromUtf8(p, size));
+                else // dates, times and numbers the engine keeps as text
+                    appendCell(c, sqliteTextValue(type, QString::fromUtf8(p, size)));
             }
             }
         }

@@ -223,6 +223,7 @@ private:
     RowStore store_;
     QList<ColumnOrigin> origins_;
     std::vector<int> scale_;           // declared decimal scale per column, -1 when none
+    std::vector<bool> exactText_;      // columns read through Session::exactValue
     std::vector<int> visible_;         // store rows that pass the filter, in order
     std::vector<bool> deleted_;
     ::Filter filter_;

@@ -1,6 +1,5 @@
 #include "data_access/row_writer.h"
 #include "data_access/command_runner.h"
-#include "data_access/decimal.h"
 #include "data_access/errors.h"
 #include "data_access/statement_trace.h"
 #include "data_access/write_guard.h"
@@ -8,19 +7,6 @@
 #include <QSqlQuery>
 
 namespace {
-QVariant bindable(const QVariant &v)
-{
-    // Exact decimals go as text so that no digit is lost on the way.
-    if (v.typeId() == qMetaTypeId<Decimal>())
-        return v.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(v.value<Decimal>().toString());
-    // A value holding a null text or blob is an empty one: Qt's drivers would bind it as NULL.
-    if (!v.isNull() && v.typeId() == QMetaType::QString && v.toString().isNull())
-        return QStringLiteral("");
-    if (!v.isNull() && v.typeId() == QMetaType::QByteArray && v.toByteArray().isNull())
-        return QByteArray("", 0);
-    return v;
-}
-
 [[noreturn]] void throwDriverError(const QSqlError &error, const QString &componentName)
 {
     throw EOleException(driverText(error), componentName, error.nativeErrorCode());
@@ -93,7 +79,7 @@ QString RowWriter::where(const QList<QVariant> &original, const QVariant &rowId,
             parts << column(i) + QStringLiteral(" IS NULL");
         } else {
             parts << column(i) + QStringLiteral(" = ?");
-            binds << bindable(original[i]);
+            binds << session_.bindable(original[i]);
         }
     }
     return parts.join(QStringLiteral(" AND "));
@@ -178,7 +164,7 @@ void RowWriter::readBack(const QList<QVariant> &values, const QVariant &rowId, b
     if (byKey) {
         for (int i : key_) {
             parts << column(i) + QStringLiteral(" = ?");
-            binds << bindable(values[i]);
+            binds << session_.bindable(values[i]);
         }
     } else if (rowId.isValid() && !rowIdColumn_.isEmpty()) {
         parts << session_.quoteColumnName(rowIdColumn_) + QStringLiteral(" = ?");
@@ -193,7 +179,7 @@ void RowWriter::readBack(const QList<QVariant> &values, const QVariant &rowId, b
             if (values[i].isNull())
                 continue;
             parts << column(i) + QStringLiteral(" = ?");
-            binds << bindable(values[i]);
+            binds << session_.bindable(values[i]);
         }
         if (parts.isEmpty())
             return;
@@ -223,7 +209,7 @@ RowWriter::Written RowWriter::update(const QList<int> &changed, const QList<QVar
     QVariantList binds;
     for (int i : changed) {
         sets << column(i) + QStringLiteral(" = ?");
-        binds << bindable(values[i]);
+        binds << session_.bindable(values[i]);
     }
     // The changed columns must still hold what was read: a value another
     // connection wrote meanwhile is refused, not silently overwritten.
@@ -252,7 +238,7 @@ RowWriter::Written RowWriter::insert(const QList<QVariant> &values)
             continue; // the column's default applies
         names << column(i);
         marks << QStringLiteral("?");
-        binds << bindable(values[i]);
+        binds << session_.bindable(values[i]);
     }
     const QString sql = (names.isEmpty()
                              ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(sqlTable_)

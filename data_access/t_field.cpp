@@ -2,6 +2,7 @@
 #include "data_access/custom_ado_dataset.h"
 #include "data_access/decimal.h"
 #include "data_access/errors.h"
+#include "data_access/precise_time.h"
 #include <QDateTime>
 
 QString fieldText(const QVariant &value)
@@ -62,6 +63,9 @@ void TField::setAsString(const QString &text)
     case ftBlob: v = text.toUtf8(); break;
     default: v = text; break;
     }
+    // Digits finer than Qt's millisecond are kept in the text the engine gets.
+    if (ok && (DataType() == ftTime || DataType() == ftDateTime) && hasSubMillisecondDigits(text))
+        v = QVariant::fromValue(PreciseTime{v, text.trimmed()});
     if (!ok)
         throw EDatabaseError(QStringLiteral("«%1» — недопустимое значение для поля «%2»").arg(text, FieldName()));
     setValue(v);

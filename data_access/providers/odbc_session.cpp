@@ -90,13 +90,16 @@ private:
     }
 
 protected:
-    void adjustColumn(ColumnInfo &column, const QSqlField &field) const override
+    void adjustColumn(ColumnDescription &column, const QSqlField &field, int, const QSqlQuery &) const override
     {
         // Qt's ODBC driver leaves junk after the NUL that ends the name.
-        const qsizetype nul = column.tableName.indexOf(QChar(u'\0'));
+        const qsizetype nul = column.baseTable.indexOf(QChar(u'\0'));
         if (nul >= 0)
-            column.tableName.truncate(nul);
-        column.isDecimal = field.typeID() == kSqlNumeric || field.typeID() == kSqlDecimal;
+            column.baseTable.truncate(nul);
+        if (field.typeID() == kSqlNumeric || field.typeID() == kSqlDecimal) {
+            column.type = ftBCD;
+            column.scale = reportedScale(field);
+        }
     }
 
 private:

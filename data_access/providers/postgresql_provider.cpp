@@ -3,12 +3,14 @@
 // Password. Connecting gives up after 5 s (login included), keepalives and
 // tcp_user_timeout notice a TCP peer that went away, and a session whose
 // server is gone reads broken, so that the connection connects afresh.
+#include "data_access/precise_time.h"
 #include "data_access/providers/providers.h"
 #include "data_access/providers/qt_session.h"
 #include "data_access/providers/waiting_call.h"
 #include "data_access/statement_trace.h"
 #include <QSqlDriver>
 #include <QSqlField>
+#include <QSqlResult>
 #include <libpq-fe.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -18,7 +20,10 @@ namespace {
 
 const QString kSource = QStringLiteral("PostgreSQL");
 constexpr int kNumericOid = 1700;
-constexpr int kMoneyOid = 790;
+constexpr int kTimeOid = 1083;
+constexpr int kTimestampOid = 1114;
+constexpr int kTimestampTzOid = 1184;
+constexpr int kTimeTzOid = 1266;
 
 struct PgAddress {
     QString host;
@@ -61,6 +66,8 @@ PgAddress parseAddress(const QString &dataSource, const QString &portKey)
 class PgSession : public QtSession {
 public:
     using QtSession::QtSession;
+
+    bool hasDollarQuotes() const override { return true; }
 
     bool isBroken() const override
     {
@@ -116,9 +123,39 @@ public:
     }
 
 protected:
-    void adjustColumn(ColumnInfo &column, const QSqlField &field) const override
+    void adjustColumn(ColumnDescription &column, const QSqlField &field, int, const QSqlQuery &) const override
     {
-        column.isDecimal = field.typeID() == kNumericOid || field.typeID() == kMoneyOid;
+        switch (field.typeID()) {
+        case kNumericOid:
+            column.type = ftBCD;
+            column.scale = reportedScale(field);
+            break;
+        case kTimestampOid: case kTimestampTzOid: case kTimeOid: case kTimeTzOid:
+            column.exactText = true; // Qt reads them to the millisecond
+            break;
+        default: break;
+        }
+    }
+
+    // The server's text of a time value, kept beside Qt's reading of it when
+    // it holds more than milliseconds.
+    QVariant exactValue(const QSqlQuery &query, int column) const override
+    {
+        const QVariant qt = query.value(column);
+        const QVariant h = query.result() ? query.result()->handle() : QVariant();
+        if (qt.isNull() || qstrcmp(h.typeName(), "pg_result*") != 0)
+            return qt;
+        const PGresult *result = *static_cast<PGresult *const *>(h.constData());
+        if (!result)
+            return qt;
+        // A streamed (single-row) result holds the current row alone.
+        const int row = PQntuples(result) == 1 ? 0 : query.at();
+        if (row < 0 || row >= PQntuples(result) || PQgetisnull(result, row, column))
+            return qt;
+        const QString text = QString::fromUtf8(PQgetvalue(result, row, column));
+        if (!hasSubMillisecondDigits(text))
+            return qt;
+        return QVariant::fromValue(PreciseTime{qt, text});
     }
 
 private:

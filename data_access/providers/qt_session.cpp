@@ -2,6 +2,8 @@
 #include "data_access/providers/waiting_call.h"
 #include "data_access/statement_trace.h"
 #include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <atomic>
 
 namespace {
@@ -223,13 +225,43 @@ bool QtSession::waitOnWorker(const std::function<bool()> &call, const WaitingCal
 
 void QtSession::fail(const QSqlError &error) const { throw sqlFailure(error, setup_.provider, setup_.secret); }
 
-QList<ColumnInfo> QtSession::columns(const QSqlQuery &query) const
+TFieldType fieldTypeOf(QMetaType type)
 {
-    QList<ColumnInfo> out = Session::columns(query);
+    switch (type.id()) {
+    case QMetaType::Bool: return ftBoolean;
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
+        return ftInteger;
+    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Long: case QMetaType::ULong:
+        return ftLargeint;
+    case QMetaType::Double: case QMetaType::Float: return ftFloat;
+    case QMetaType::QDate: return ftDate;
+    case QMetaType::QTime: return ftTime;
+    case QMetaType::QDateTime: return ftDateTime;
+    case QMetaType::QByteArray: return ftBlob;
+    default: return ftWideString;
+    }
+}
+
+int reportedScale(const QSqlField &field)
+{
+    return field.precision() >= 0 && field.length() > 0 ? field.precision() : -1;
+}
+
+QList<ColumnDescription> QtSession::describeColumns(const QSqlQuery &query, bool exactDecimals) const
+{
+    QList<ColumnDescription> out;
     const QSqlRecord rec = query.record();
-    for (int i = 0; i < out.size() && i < rec.count(); ++i)
-        adjustColumn(out[i], rec.field(i));
+    for (int i = 0; i < rec.count(); ++i) {
+        const QSqlField f = rec.field(i);
+        ColumnDescription c{f.name(), f.tableName(), f.name(), fieldTypeOf(f.metaType())};
+        adjustColumn(c, f, i, query);
+        if (c.type == ftBCD && !exactDecimals)
+            c.type = ftFloat;
+        out.append(c);
+    }
     return out;
 }
 
-void QtSession::adjustColumn(ColumnInfo &, const QSqlField &) const {}
+void QtSession::adjustColumn(ColumnDescription &, const QSqlField &, int, const QSqlQuery &) const {}
+

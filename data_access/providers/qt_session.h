@@ -58,7 +58,7 @@ public:
     QSqlQuery newQuery(bool exactDecimals, bool forwardOnly) const override;
     bool streamsForwardOnly() const override { return setup_.streams; }
     void close() override;
-    QList<ColumnInfo> columns(const QSqlQuery &query) const override;
+    QList<ColumnDescription> describeColumns(const QSqlQuery &query, bool exactDecimals) const override;
 
     // Runs a statement of the provider's own (a pragma, a setting); throws on failure.
     void execOwn(const QString &sql) const;
@@ -70,8 +70,11 @@ protected:
     [[noreturn]] void fail(const QSqlError &error) const;
     // runOnWaiter with the session marked waiting.
     bool waitOnWorker(const std::function<bool()> &call, const WaitingCallStops &stops);
-    // What an engine adds to a column the Qt driver described.
-    virtual void adjustColumn(ColumnInfo &column, const QSqlField &field) const;
+    // What an engine adds to a column the Qt driver described: exact
+    // decimals typed ftBCD with their scale (ftFloat under doubles follows),
+    // declared types the driver does not know.
+    virtual void adjustColumn(ColumnDescription &column, const QSqlField &field, int index,
+                              const QSqlQuery &query) const;
 
 private:
     QSqlDatabase db_;
@@ -79,6 +82,11 @@ private:
     SessionSetup setup_;
     QString reported_;
 };
+
+// What Qt's own type of a value means as a field type.
+TFieldType fieldTypeOf(QMetaType type);
+// The decimal places a Qt driver reports for a numeric column; -1 when it tells none.
+int reportedScale(const QSqlField &field);
 
 // Opens a prepared QSqlDatabase; on failure removes it and throws the driver's text.
 void openOrThrow(QSqlDatabase &db, const QString &source, const QString &secret);

@@ -2,6 +2,7 @@
 // One open database connection made by a provider from a connection string.
 // The components hold sessions; the providers make them (open_session.h).
 #include "data_access/enums.h"
+#include "data_access/field_type.h"
 #include "data_access/login_prompt.h"
 #include <QSqlDatabase>
 #include <QSqlField>
@@ -16,14 +17,17 @@
 
 enum class Engine { SQLite, PostgreSQL, Odbc };
 
-// One column of a result as the engine declares it.
-struct ColumnInfo {
+// One column of a result as the dataset types it: the only description of
+// a result's columns, made by the session for its engine.
+struct ColumnDescription {
     QString name;
-    QString tableName;      // the base table, when the engine tells it
-    QMetaType type;         // what the values are: QDate for a declared date...
-    bool isDecimal = false; // exact decimal: the value comes as text under exact decimals
-    int precision = -1;
-    int scale = -1;
+    QString baseTable;  // the base table, when the engine tells it
+    QString baseColumn;
+    TFieldType type = ftWideString;
+    int scale = -1;            // decimal places of an exact decimal (ftBCD or ftFloat); -1: any
+    bool typeFromData = false; // no declared type: the first value's type is taken
+    // The driver's value loses precision (microseconds): read cells with Session::exactValue.
+    bool exactText = false;
 };
 
 // How the rows of one base table are told apart, as its catalog says.
@@ -113,18 +117,24 @@ public:
     };
     virtual std::optional<InsertedRow> lastInsertedRow() const { return std::nullopt; }
 
-    // The columns of an executed query, with what the Qt driver leaves out
-    // filled in (declared dates and decimals on SQLite, cut table names on ODBC).
-    virtual QList<ColumnInfo> columns(const QSqlQuery &query) const
-    {
-        QList<ColumnInfo> out;
-        const QSqlRecord rec = query.record();
-        for (int i = 0; i < rec.count(); ++i) {
-            const QSqlField f = rec.field(i);
-            out.append({f.name(), f.tableName(), f.metaType(), false, f.length(), f.precision()});
-        }
-        return out;
-    }
+    // The columns of an executed query typed as the engine declares them;
+    // decimals are ftBCD when exactDecimals, else ftFloat.
+    virtual QList<ColumnDescription> describeColumns(const QSqlQuery &query, bool exactDecimals) const = 0;
+
+    // A cell of a column described with exactText, at the engine's precision.
+    virtual QVariant exactValue(const QSqlQuery &query, int column) const { return query.value(column); }
+
+    // A value as it is bound into a statement: exact decimals and precise
+    // times as their text, so no digit is lost on the way.
+    virtual QVariant bindable(const QVariant &value) const;
+
+    // Runs every statement of a native batch but the last, in order, and
+    // returns the last one for the caller to run (the one a dataset opens).
+    // Engines that run a batch in one call return the text as it is.
+    virtual QString runLeadingStatements(const QString &nativeText) const { return nativeText; }
+
+    // Whether the engine reads $$...$$, $tag$...$tag$ and E'...' as strings.
+    virtual bool hasDollarQuotes() const { return false; }
 
 protected:
     std::atomic<bool> waiting_{false};

@@ -1,5 +1,7 @@
 #include "data_access/providers/sqlite_session.h"
+#include "data_access/precise_time.h"
 #include "data_access/statement_trace.h"
+#include <QDateTime>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -50,45 +52,139 @@ int waitWhileLocked(void *, int attempts)
 }
 } // namespace
 
-ColumnInfo describeDeclaredType(const QString &declaredType, ColumnInfo base)
+void describeDeclaredType(const QString &declaredType, ColumnDescription &column)
 {
-    static const QRegularExpression decimal(
-        QStringLiteral(R"(^\s*(DECIMAL|NUMERIC|MONEY|SMALLMONEY)\w*\s*(?:\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))?\s*$)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QString t = declaredType.trimmed().toUpper();
-    if (const auto m = decimal.match(declaredType); m.hasMatch()) {
-        base.isDecimal = true;
-        base.type = QMetaType(QMetaType::Double);
-        const bool money = m.captured(1).toUpper().endsWith(u"MONEY");
-        base.precision = m.captured(2).isEmpty() ? (money ? 19 : 18) : m.captured(2).toInt();
-        base.scale = m.captured(3).isEmpty() ? (money ? 4 : 0) : m.captured(3).toInt();
-    } else if (t == u"DATE") {
-        base.type = QMetaType(QMetaType::QDate);
-    } else if (t == u"TIME") {
-        base.type = QMetaType(QMetaType::QTime);
-    } else if (t == u"DATETIME" || t == u"DATETIME2" || t == u"SMALLDATETIME" || t.startsWith(u"TIMESTAMP")) {
-        base.type = QMetaType(QMetaType::QDateTime);
-    } else if (t == u"BIT" || t == u"BOOLEAN" || t == u"BOOL") {
-        base.type = QMetaType(QMetaType::Bool);
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\s*([A-Za-z_][A-Za-z0-9_ ]*?)\s*(?:\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))?\s*$)"));
+    if (declaredType.trimmed().isEmpty()) {
+        column.type = ftWideString;
+        column.typeFromData = true;
+        return;
     }
-    return base;
+    const auto m = pattern.match(declaredType);
+    if (!m.hasMatch())
+        return;
+    const QString t = m.captured(1).toUpper();
+    // DECIMAL_TEXT and the like: a decimal kept as text (SQLite's TEXT affinity).
+    if (t.startsWith(u"DECIMAL") || t.startsWith(u"NUMERIC")) {
+        column.type = ftBCD;
+        column.scale = m.captured(3).isEmpty() ? (m.captured(2).isEmpty() ? -1 : 0) : m.captured(3).toInt();
+    } else if (t == u"MONEY" || t == u"SMALLMONEY") {
+        column.type = ftBCD;
+        column.scale = 4;
+    } else if (t == u"BIT" || t == u"BOOLEAN" || t == u"BOOL") {
+        column.type = ftBoolean;
+    } else if (t == u"DATE") {
+        column.type = ftDate;
+    } else if (t == u"TIME") {
+        column.type = ftTime;
+    } else if (t == u"DATETIME" || t == u"DATETIME2" || t == u"SMALLDATETIME") {
+        column.type = ftDateTime;
+    } else if (t == u"BIGINT") {
+        column.type = ftLargeint;
+    } else if (t == u"INT" || t == u"INTEGER" || t == u"SMALLINT" || t == u"TINYINT") {
+        column.type = ftInteger;
+    } else if (t == u"FLOAT" || t == u"REAL" || t == u"DOUBLE" || t == u"DOUBLE PRECISION") {
+        column.type = ftFloat;
+    }
 }
 
-QList<ColumnInfo> SqliteSession::columns(const QSqlQuery &query) const
+void SqliteSession::adjustColumn(ColumnDescription &column, const QSqlField &, int index, const QSqlQuery &query) const
 {
-    QList<ColumnInfo> out = Session::columns(query);
     sqlite3_stmt *stmt = statementOf(query);
-    if (!stmt)
-        return out;
-    const int n = sqlite3_column_count(stmt);
-    for (int i = 0; i < n && i < out.size(); ++i) {
-        const char *decl = sqlite3_column_decltype(stmt, i);
-        if (decl)
-            out[i] = describeDeclaredType(QString::fromUtf8(decl), out[i]);
-        if (const char *table = sqlite3_column_table_name(stmt, i); table && out[i].tableName.isEmpty())
-            out[i].tableName = QString::fromUtf8(table);
+    if (!stmt || index >= sqlite3_column_count(stmt))
+        return;
+    auto text = [](const char *p) { return p ? QString::fromUtf8(p) : QString(); };
+    column.baseTable = text(sqlite3_column_table_name(stmt, index));
+    column.baseColumn = text(sqlite3_column_origin_name(stmt, index));
+    describeDeclaredType(text(sqlite3_column_decltype(stmt, index)), column);
+}
+
+namespace {
+// The forms bindable() writes; a text read in any other form keeps its text.
+QString dateText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString timeText(const QTime &t)
+{
+    return t.toString(t.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+}
+QString dateTimeText(const QDateTime &dt) { return dateText(dt.date()) + u' ' + timeText(dt.time()); }
+
+QVariant timeValue(TFieldType type, QStringView text)
+{
+    const QString s = text.trimmed().toString();
+    QVariant value;
+    QString canonical;
+    switch (type) {
+    case ftDate: {
+        QDate d = QDate::fromString(s, Qt::ISODate);
+        if (!d.isValid()) // a date written with a midnight time after it
+            d = QDateTime::fromString(s, Qt::ISODateWithMs).date();
+        if (d.isValid()) {
+            value = d;
+            canonical = dateText(d);
+        }
+        break;
     }
-    return out;
+    case ftTime: {
+        const QTime t = QTime::fromString(s, Qt::ISODateWithMs);
+        if (t.isValid()) {
+            value = t;
+            canonical = timeText(t);
+        }
+        break;
+    }
+    default: {
+        QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+        if (!dt.isValid()) { // a bare date is midnight
+            const QDate d = QDate::fromString(s, Qt::ISODate);
+            if (d.isValid())
+                dt = d.startOfDay();
+        }
+        if (dt.isValid()) {
+            value = dt;
+            canonical = dateTimeText(dt);
+        }
+    }
+    }
+    if (!value.isValid())
+        return text.toString();
+    if (canonical == text)
+        return value;
+    return QVariant::fromValue(PreciseTime{value, text.toString()});
+}
+} // namespace
+
+QVariant sqliteTextValue(TFieldType type, QStringView text)
+{
+    switch (type) {
+    case ftDate: case ftTime: case ftDateTime: return timeValue(type, text);
+    case ftFloat: {
+        bool ok = false;
+        const double v = text.trimmed().toDouble(&ok);
+        return ok ? QVariant(v) : QVariant(text.toString());
+    }
+    case ftBoolean: {
+        const QStringView t = text.trimmed();
+        if (t == u"1" || t.compare(u"true", Qt::CaseInsensitive) == 0)
+            return true;
+        if (t == u"0" || t.compare(u"false", Qt::CaseInsensitive) == 0)
+            return false;
+        return text.toString();
+    }
+    default: return text.toString();
+    }
+}
+
+QVariant SqliteSession::bindable(const QVariant &v) const
+{
+    if (v.isNull())
+        return Session::bindable(v);
+    switch (v.typeId()) {
+    case QMetaType::QDate: return dateText(v.toDate());
+    case QMetaType::QTime: return timeText(v.toTime());
+    case QMetaType::QDateTime: return dateTimeText(v.toDateTime());
+    default: return Session::bindable(v);
+    }
 }
 
 RowIdentity SqliteSession::rowIdentity(const QString &table) const

@@ -8,13 +8,18 @@ struct sqlite3;
 class SqliteSession : public QtSession {
 public:
     using QtSession::QtSession;
-    // Declared types read from the statement: dates, times, booleans and
-    // decimals (DECIMAL/NUMERIC/MONEY, exact when the column keeps text).
-    QList<ColumnInfo> columns(const QSqlQuery &query) const override;
     // From pragma_table_list and pragma_table_info with the name bound:
     // the primary key, and rowid for a table that has one.
     RowIdentity rowIdentity(const QString &table) const override;
     bool inTransaction() const override;
+    // Dates, times and numbers written as text come back typed, in the text
+    // form the engine is given them in (see sqliteTextValue).
+    QVariant bindable(const QVariant &value) const override;
+
+protected:
+    // Types by the declared type, as SQL Server types its columns.
+    void adjustColumn(ColumnDescription &column, const QSqlField &field, int index,
+                      const QSqlQuery &query) const override;
 };
 
 // Opens a SQLite file with the options every provider uses: a busy timeout,
@@ -27,5 +32,12 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db);
 // Runs a script of several statements; throws with SQLite's text on failure.
 void runSqliteScript(const QSqlDatabase &db, const QString &script, const QString &source);
 
-// What a declared column type means (exposed for the tests).
-ColumnInfo describeDeclaredType(const QString &declaredType, ColumnInfo base);
+// What a declared column type means; `column` keeps what it had for a type
+// of no SQL Server meaning. An empty declaration (an expression) is text
+// typed by its first value.
+void describeDeclaredType(const QString &declaredType, ColumnDescription &column);
+
+// A text cell of a column of `type` as the dataset holds it: a date, time or
+// date-time, a number; a PreciseTime when the text is not the form bindable()
+// writes back, and the text itself when it is no such value.
+QVariant sqliteTextValue(TFieldType type, QStringView text);

@@ -98,16 +98,17 @@ private slots:
         QSqlQuery q = s->newQuery(true, true);
         QVERIFY(q.exec(QStringLiteral("select Reestr_ID, Doc_Date, Summa, Created from Fin_REESTR where Reestr_ID = 7")));
         QVERIFY(q.next());
-        const QList<ColumnInfo> cols = s->columns(q);
+        const QList<ColumnDescription> cols = s->describeColumns(q, true);
         QCOMPARE(cols.size(), 4);
-        QCOMPARE(cols[1].type.id(), QMetaType::QDate);
-        QVERIFY(cols[2].isDecimal);
-        QCOMPARE(cols[2].precision, 14);
+        QCOMPARE(cols[1].type, ftDate);
+        QCOMPARE(cols[2].type, ftBCD);
         QCOMPARE(cols[2].scale, 2);
-        QCOMPARE(cols[2].tableName, QStringLiteral("Fin_REESTR"));
-        QCOMPARE(cols[3].type.id(), QMetaType::QDateTime);
+        QCOMPARE(cols[2].baseTable, QStringLiteral("Fin_REESTR"));
+        QCOMPARE(cols[2].baseColumn, QStringLiteral("Summa"));
+        QCOMPARE(cols[3].type, ftDateTime);
         QCOMPARE(q.value(2).toString(), QStringLiteral("8331.03")); // 100000 + 7 * 104729 kopecks
-        QVERIFY(!cols[0].isDecimal);
+        QCOMPARE(cols[0].type, ftInteger);
+        QCOMPARE(s->describeColumns(q, false)[2].type, ftFloat);
     }
 
     // Test programs run side by side on one data folder: the first connects
@@ -248,9 +249,9 @@ private slots:
             QSqlQuery q = s->newQuery(true, true);
             QVERIFY(q.exec(QStringLiteral("create table t (id integer primary key, amount DECIMAL(10,2), d date)")));
             QVERIFY(q.exec(QStringLiteral("select * from t")));
-            const QList<ColumnInfo> cols = s->columns(q);
-            QVERIFY(cols[1].isDecimal && cols[1].scale == 2);
-            QCOMPARE(cols[2].type.id(), QMetaType::QDate);
+            const QList<ColumnDescription> cols = s->describeColumns(q, true);
+            QVERIFY(cols[1].type == ftBCD && cols[1].scale == 2);
+            QCOMPARE(cols[2].type, ftDate);
         }
         auto memory = openSession(QStringLiteral("Provider=SQLite;Data Source=:memory:"), cmUnknown, std::nullopt);
         QCOMPARE(scalar(*memory, QStringLiteral("select 6*7")).toInt(), 42);
@@ -323,8 +324,9 @@ private slots:
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("12345678901234.56"));
         QCOMPARE(q.value(1).toString(), QStringLiteral("Привет"));
-        QVERIFY(s->columns(q)[0].isDecimal);
-        QCOMPARE(s->columns(q)[2].type.id(), QMetaType::QDate);
+        QCOMPARE(s->describeColumns(q, true)[0].type, ftBCD);
+        QCOMPARE(s->describeColumns(q, true)[0].scale, 2);
+        QCOMPARE(s->describeColumns(q, true)[2].type, ftDate);
         QSqlQuery low = s->newQuery(false, true);
         QVERIFY(low.exec(QStringLiteral("select 1.5::numeric")) && low.next());
         QCOMPARE(low.value(0).typeId(), QMetaType::Double);
@@ -380,7 +382,7 @@ private slots:
         QSqlQuery q = dsn->newQuery(true, true);
         QVERIFY(q.exec(QStringLiteral("select 10.25::numeric(6,2) as d, date '2024-02-29' as w")) && q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("10.25"));
-        QVERIFY(dsn->columns(q)[0].isDecimal);
+        QCOMPARE(dsn->describeColumns(q, true)[0].type, ftBCD);
         QCOMPARE(q.value(1).typeId(), QMetaType::QDate); // ODBC 3 dates
         QCOMPARE(dsn->quoteTableName(QStringLiteral("public.x")), QStringLiteral("\"public\".\"x\""));
 
@@ -391,7 +393,7 @@ private slots:
         QSqlQuery t = lite->newQuery(true, true);
         QVERIFY(t.exec(QStringLiteral("create table tab (a integer)")));
         QVERIFY(t.exec(QStringLiteral("select a from tab")));
-        QCOMPARE(lite->columns(t)[0].tableName, QStringLiteral("tab"));
+        QCOMPARE(lite->describeColumns(t, true)[0].baseTable, QStringLiteral("tab"));
 
         QVERIFY(failureOf([] { openSession(QStringLiteral("Provider=MSDASQL;Driver={No Such Driver}"), cmUnknown, std::nullopt); })
                     .contains(u"No Such Driver"));
