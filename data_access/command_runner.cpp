@@ -20,7 +20,7 @@ QStringList CommandRunner::parameterNames(const QString &text, bool paramCheck) 
 std::shared_ptr<QSqlQuery> CommandRunner::run(Session &session, const QString &text, const QMap<QString, QVariant> &values,
                              const Options &options, const QString &name)
 {
-    const QStringList names = parameterNames(text, options.paramCheck);
+    const QStringList names = options.paramCheck ? scanParameters(text, session.hasDollarQuotes()) : QStringList();
     QStringList missing;
     for (const QString &n : names)
         if (!values.contains(n))
@@ -32,8 +32,11 @@ std::shared_ptr<QSqlQuery> CommandRunner::run(Session &session, const QString &t
         && preparedOptions_.forwardOnly == options.forwardOnly
         && preparedOptions_.exactDecimals == options.exactDecimals
         && preparedOptions_.paramCheck == options.paramCheck;
-    // The engine's own dialect of the text (the embedded engine speaks SQL Server's forms).
-    const QString sql = session.nativeSql(text);
+    if (text.trimmed().isEmpty())
+        throw noStatementFailure(name);
+    // The engine's own dialect of the text (the embedded engine speaks SQL
+    // Server's forms); of a batch, the statements before the last run now.
+    const QString sql = session.runLeadingStatements(session.nativeSql(text));
     StatementTrace trace(session, name, sql);
     auto fail = [&](const QSqlQuery &q) {
         throw EOleException(trace.fail(driverText(q.lastError())), name, q.lastError().nativeErrorCode());

@@ -4,9 +4,39 @@ namespace {
 
 bool isNamePart(QChar c) { return c.isLetterOrNumber() || c.isMark() || c == u'_'; }
 
+// The end of a PostgreSQL dollar quote opened at `i` ($$ or $tag$), or -1
+// when no dollar quote opens there.
+qsizetype dollarQuoteEnd(const QString &sql, qsizetype i)
+{
+    if (i > 0 && (isNamePart(sql[i - 1]) || sql[i - 1] == u'$'))
+        return -1; // $ inside a name ($1 and x$y are no quotes)
+    qsizetype p = i + 1;
+    while (p < sql.size() && sql[p] != u'$') {
+        if (!isNamePart(sql[p]) || (p == i + 1 && sql[p].isDigit()))
+            return -1;
+        ++p;
+    }
+    if (p >= sql.size())
+        return -1;
+    const QStringView tag(sql.constData() + i, p - i + 1);
+    const qsizetype close = sql.indexOf(tag, p + 1);
+    return close < 0 ? sql.size() : close + tag.size();
+}
+
+// The end of an E'...' string whose ' is at `i`: \ escapes the next character.
+qsizetype escapedStringEnd(const QString &sql, qsizetype i)
+{
+    for (qsizetype p = i + 1; p < sql.size(); ++p) {
+        if (sql[p] == u'\\')
+            ++p;
+        else if (sql[p] == u'\'')
+            return p + 1;
+    }
+    return sql.size();
+}
 } // namespace
 
-QStringList scanParameters(const QString &sql)
+QStringList scanParameters(const QString &sql, bool dollarQuotes)
 {
     QStringList names;
     const qsizetype n = sql.size();
@@ -18,7 +48,13 @@ QStringList scanParameters(const QString &sql)
     while (i < n) {
         const QChar c = sql[i];
         const QChar next = i + 1 < n ? sql[i + 1] : QChar();
-        if (c == u'\'' || c == u'"') {
+        const bool escapeString = dollarQuotes && (c == u'E' || c == u'e') && next == u'\''
+            && (i == 0 || !isNamePart(sql[i - 1]));
+        if (escapeString) {
+            i = escapedStringEnd(sql, i + 1);
+        } else if (const qsizetype end = dollarQuotes && c == u'$' ? dollarQuoteEnd(sql, i) : -1; end >= 0) {
+            i = end;
+        } else if (c == u'\'' || c == u'"') {
             // A doubled quote inside reads as closing and reopening: same result.
             ++i;
             skipPast(QStringView(&c, 1));

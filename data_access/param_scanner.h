@@ -9,4 +9,6 @@
 // parameter. A name is letters (any script), digits and underscores after a
 // single ':'. Text in '...', "..." and [...], -- and /* */ comments, '::'
 // casts with the type name after them, and ':=' are skipped.
-QStringList scanParameters(const QString &sql);
+// With dollarQuotes (PostgreSQL), $$...$$, $tag$...$tag$ and E'...' (with
+// backslash escapes) are strings too.
+QStringList scanParameters(const QString &sql, bool dollarQuotes = false);

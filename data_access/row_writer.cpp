@@ -104,7 +104,7 @@ int RowWriter::run(const QString &sql, const QVariantList &binds, Written *back)
         throw EOleException(trace.fail(driverText(error)), name_, error.nativeErrorCode());
     };
     QSqlQuery q = session_.newQuery(true, true);
-    if (!q.prepare(sql))
+    if (!q.prepare(session_.nativeSql(sql)))
         fail(q.lastError());
     for (const QVariant &v : binds)
         q.addBindValue(v);
@@ -187,7 +187,8 @@ void RowWriter::readBack(const QList<QVariant> &values, const QVariant &rowId, b
         return;
     }
     QSqlQuery q = session_.newQuery(true, true);
-    if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(names.join(u", "), sqlTable_, parts.join(u" AND "))))
+    if (!q.prepare(session_.nativeSql(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(names.join(u", "), sqlTable_, parts.join(u" AND ")))))
         return;
     for (const QVariant &v : binds)
         q.addBindValue(v);

@@ -8,6 +8,7 @@
 #include "data_access/providers/sqlserver_dialect.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -92,6 +93,14 @@ void removeSqliteFiles(const QString &path)
         QFile::remove(path + QLatin1String(suffix));
 }
 
+// A catalog file of 0 bytes (a crash while it was made, a copy gone wrong)
+// with no write-ahead log that could hold its content.
+bool isEmptyCatalog(const QString &path)
+{
+    const QFileInfo file(path), wal(path + QStringLiteral("-wal"));
+    return file.exists() && file.size() == 0 && !(wal.exists() && wal.size() > 0);
+}
+
 // Builds a known catalog beside its place and moves it in when complete, so
 // a crash or a second process never sees half a catalog.
 void createCatalog(const QString &path, const KnownCatalog &known)
@@ -133,9 +142,9 @@ QString catalogFile(const QString &instanceDir, const QString &instance, const Q
         return {};
     QDir dir(instanceDir);
     const QString existing = findEntry(dir, catalog + QStringLiteral(".sqlite"), QDir::Files);
-    if (!existing.isEmpty())
-        return dir.filePath(existing);
     const KnownCatalog *known = knownCatalog(instance, catalog);
+    if (!existing.isEmpty() && !(known && isEmptyCatalog(dir.filePath(existing))))
+        return dir.filePath(existing);
     if (!known)
         return {};
     const QString path = dir.filePath(QString(known->catalog) + QStringLiteral(".sqlite"));
@@ -143,6 +152,8 @@ QString catalogFile(const QString &instanceDir, const QString &instance, const Q
     lock.setStaleLockTime(60000);
     if (!lock.tryLock(30000))
         throw EOleException(QStringLiteral("The catalog %1 is being created by another program.").arg(catalog), kSource);
+    if (isEmptyCatalog(path)) // an empty file holds nothing to lose: built anew
+        removeSqliteFiles(path);
     if (!QFile::exists(path))
         createCatalog(path, *known);
     return path;

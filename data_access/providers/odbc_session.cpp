@@ -79,6 +79,8 @@ public:
                                    [] {}});
     }
 
+    bool hasDollarQuotes() const override { return family_ == OdbcFamily::PostgreSQL; }
+
 private:
     static SQLHANDLE statementHandle(const QSqlResult *result)
     {

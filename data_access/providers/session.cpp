@@ -15,3 +15,8 @@ QVariant Session::bindable(const QVariant &v) const
         return QByteArray("", 0);
     return v;
 }
+
+EOleException noStatementFailure(const QString &source)
+{
+    return EOleException(QStringLiteral("The command text holds no statement."), source);
+}

@@ -2,6 +2,7 @@
 // One open database connection made by a provider from a connection string.
 // The components hold sessions; the providers make them (open_session.h).
 #include "data_access/enums.h"
+#include "data_access/errors.h"
 #include "data_access/field_type.h"
 #include "data_access/login_prompt.h"
 #include <QSqlDatabase>
@@ -139,6 +140,9 @@ public:
 protected:
     std::atomic<bool> waiting_{false};
 };
+
+// The refusal of a text that holds no statement (blanks, comments only).
+EOleException noStatementFailure(const QString &source);
 
 // Opens a session from a connection string; the provider is chosen by its
 // Provider key. Every refusal (unknown provider, unreadable string, server

@@ -3,6 +3,7 @@
 #include "data_access/statement_trace.h"
 #include <QDateTime>
 #include <QMap>
+#include <algorithm>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlResult>
@@ -172,6 +173,63 @@ QVariant sqliteTextValue(TFieldType type, QStringView text)
         return text.toString();
     }
     default: return text.toString();
+    }
+}
+
+namespace {
+// Whether [p, end) holds nothing but blanks, semicolons and comments.
+bool holdsNoStatement(const char *p, const char *end)
+{
+    while (p < end) {
+        if (*p == ';' || QChar::isSpace(uchar(*p))) {
+            ++p;
+        } else if (*p == '-' && p + 1 < end && p[1] == '-') {
+            while (p < end && *p != '\n')
+                ++p;
+        } else if (*p == '/' && p + 1 < end && p[1] == '*') {
+            const char *close = std::search(p + 2, end, "*/", "*/" + 2);
+            p = close == end ? end : close + 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+QString SqliteSession::runLeadingStatements(const QString &nativeText) const
+{
+    sqlite3 *db = sqliteHandle(database());
+    const QByteArray utf8 = nativeText.toUtf8();
+    const char *p = utf8.constData(), *const end = p + utf8.size();
+    if (!db)
+        return nativeText;
+    if (holdsNoStatement(p, end))
+        throw noStatementFailure(setup().provider);
+    auto refuse = [&] { throw EOleException(QString::fromUtf8(sqlite3_errmsg(db)), setup().provider,
+                                            QString::number(sqlite3_extended_errcode(db))); };
+    while (true) {
+        // One statement at a time: a later one may name what an earlier one creates.
+        sqlite3_stmt *stmt = nullptr;
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(db, p, int(end - p), &stmt, &tail) != SQLITE_OK)
+            refuse();
+        if (!stmt || holdsNoStatement(tail, end)) {
+            sqlite3_finalize(stmt);
+            return QString::fromUtf8(p, qsizetype(tail - p));
+        }
+        if (sqlite3_bind_parameter_count(stmt) > 0) {
+            sqlite3_finalize(stmt);
+            throw EOleException(QStringLiteral("Parameters are allowed in the last statement of a batch only."),
+                                setup().provider);
+        }
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE)
+            refuse();
+        p = tail;
     }
 }
 

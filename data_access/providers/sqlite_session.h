@@ -15,6 +15,9 @@ public:
     // Dates, times and numbers written as text come back typed, in the text
     // form the engine is given them in (see sqliteTextValue).
     QVariant bindable(const QVariant &value) const override;
+    // Statement by statement, as SQLite itself reads where each one ends;
+    // empty statements and trailing comments are no statements.
+    QString runLeadingStatements(const QString &nativeText) const override;
 
 protected:
     // Types by the declared type, as SQL Server types its columns.

@@ -139,12 +139,6 @@ void rewriteSelectInto(QList<Token> &tokens)
                 ++depth;
             else if (t.text == u")")
                 --depth;
-            else if (t.text == u";" && depth == 0) {
-                // A second statement after this one: leave the text alone.
-                for (qsizetype k = i + 1; k < tokens.size(); ++k)
-                    if (tokens[k].kind != Kind::Space)
-                        return;
-            }
         }
         if (depth != 0)
             continue;
@@ -167,7 +161,7 @@ void rewriteSelectInto(QList<Token> &tokens)
     QString target;
     for (qsizetype k = p; k < end; ++k)
         target += tokens[k].text;
-    QList<Token> out;
+    QList<Token> out = tokens.mid(0, first);
     out.append({Kind::Word, QStringLiteral("CREATE TABLE ") + target + QStringLiteral(" AS ")});
     for (qsizetype k = first; k < tokens.size(); ++k) {
         if (k == into) {
@@ -179,6 +173,33 @@ void rewriteSelectInto(QList<Token> &tokens)
     tokens = out;
 }
 
+// A batch's statements end at a ';' outside of parentheses.
+QList<QList<Token>> statements(const QList<Token> &tokens)
+{
+    QList<QList<Token>> out(1);
+    int depth = 0;
+    for (const Token &t : tokens) {
+        out.back().append(t);
+        if (t.kind != Kind::Punct)
+            continue;
+        if (t.text == u"(")
+            ++depth;
+        else if (t.text == u")")
+            --depth;
+        else if (t.text == u";" && depth == 0)
+            out.append(QList<Token>());
+    }
+    return out;
+}
+
+// [name] as "name": SQLite reads brackets but knows no ]] inside them.
+void requoteBrackets(QList<Token> &tokens)
+{
+    for (Token &t : tokens)
+        if (t.kind == Kind::QuotedName && t.text.startsWith(u'[') && t.text.size() >= 2 && t.text.endsWith(u']'))
+            t.text = quoteIdentifier(nameOf(t), QuoteStyle::Double);
+}
+
 } // namespace
 
 DialectTranslation translateSqlServerText(const QString &text, const QString &ownCatalog)
@@ -186,8 +207,11 @@ DialectTranslation translateSqlServerText(const QString &text, const QString &ow
     DialectTranslation result;
     QList<Token> tokens = tokenize(text);
     rewriteNames(tokens, ownCatalog, result.catalogs);
-    rewriteSelectInto(tokens);
-    for (const Token &t : tokens)
-        result.text += t.text;
+    requoteBrackets(tokens);
+    for (QList<Token> &statement : statements(tokens)) {
+        rewriteSelectInto(statement);
+        for (const Token &t : statement)
+            result.text += t.text;
+    }
     return result;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The few SQL Server statement forms the embedded engine runs in SQLite's
-// dialect. Everything else passes unchanged ([ident] quoting is SQLite's own).
+// dialect, statement by statement of a batch. Everything else passes unchanged.
 //  - SELECT cols INTO target FROM ...  ->  CREATE TABLE target AS SELECT cols FROM ...
+//  - [name]]s]  ->  "name]s" (SQLite's brackets cannot hold a ])
 //  - CATALOG..TABLE and CATALOG.dbo.TABLE  ->  "CATALOG".TABLE, CATALOG attached
 //    by the caller ("main" when it is the connection's own catalog)
 //  - dbo.TABLE  ->  TABLE

@@ -15,7 +15,8 @@ void TestParamScanner::scans_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QStringList>("names");
-    const struct { const char *sql; QStringList names; } cases[] = {
+    QTest::addColumn<bool>("dollarQuotes");
+    const struct { const char *sql; QStringList names; bool dollarQuotes = false; } cases[] = {
         {"", {}},
         {"select * from t where a = :a and b = :B or c = :a", {"a", "B"}},
         {"insert into t values (:Id, :id, :ID2)", {"Id", "ID2"}},
@@ -29,16 +30,25 @@ void TestParamScanner::scans_data()
         {"select /* unterminated :a", {}},
         {"select [unterminated :a", {}},
         {"select :a-- :b\r:c", {"a", "c"}},
+        // PostgreSQL's dollar-quoted and escape strings are text.
+        {"select $$ :x $$, :y", {"y"}, true},
+        {"select $fn$ :x $$ :z $fn$ || :y", {"y"}, true},
+        {"select E'it\\'s :x', e'\\\\', :y", {"y"}, true},
+        {"select $1, x$y$ || :a, $ :b, $unterminated$ :c", {"a", "b"}, true},
+        {"select :a, $ab $$ :b", {"a"}, true},
+        {"select name$ from t where x$ = :p", {"p"}, true},
+        {"select E'it\\'s :x'", {"x"}}, // other engines: the string ends at \'
     };
     for (const auto &c : cases)
-        QTest::newRow(c.sql) << QString::fromUtf8(c.sql) << c.names;
+        QTest::newRow(c.sql) << QString::fromUtf8(c.sql) << c.names << c.dollarQuotes;
 }
 
 void TestParamScanner::scans()
 {
     QFETCH(QString, sql);
     QFETCH(QStringList, names);
-    QCOMPARE(scanParameters(sql), names);
+    QFETCH(bool, dollarQuotes);
+    QCOMPARE(scanParameters(sql, dollarQuotes), names);
 }
 
 QTEST_APPLESS_MAIN(TestParamScanner)

@@ -135,6 +135,43 @@ private slots:
                  QStringList{QStringLiteral("WORK_SQL.sqlite")});
     }
 
+    // A known catalog left as a file of 0 bytes is built again; one whose
+    // write-ahead log may hold its rows is not touched.
+    void embeddedRebuildsAnEmptyCatalogFile()
+    {
+        QTemporaryDir fresh;
+        qputenv("XDG_DATA_HOME", fresh.path().toUtf8());
+        const QString folder = fresh.filePath(QStringLiteral("vettrel/localdb/SQLEXPRESS"));
+        QVERIFY(QDir().mkpath(folder));
+        QFile empty(folder + QStringLiteral("/WORK_SQL.sqlite"));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        int rows = -1;
+        try {
+            auto s = openSession(kDefault, cmUnknown, std::nullopt);
+            rows = scalar(*s, QStringLiteral("select count(*) from Nalog")).toInt();
+        } catch (const Exception &e) {
+            QWARN(qPrintable(e.message()));
+        }
+        QFile wal(folder + QStringLiteral("/ALARM.sqlite-wal"));
+        QVERIFY(wal.open(QIODevice::WriteOnly) && wal.write("not empty") > 0);
+        wal.close();
+        QFile alarm(folder + QStringLiteral("/ALARM.sqlite"));
+        QVERIFY(alarm.open(QIODevice::WriteOnly));
+        alarm.close();
+        int alarmTables = -1;
+        try {
+            auto s = openSession(QString(kDefault).replace(QStringLiteral("WORK_SQL"), QStringLiteral("ALARM")),
+                                 cmUnknown, std::nullopt);
+            alarmTables = scalar(*s, QStringLiteral("select count(*) from sqlite_schema")).toInt();
+        } catch (const Exception &e) {
+            QWARN(qPrintable(e.message()));
+        }
+        qputenv("XDG_DATA_HOME", data_.path().toUtf8());
+        QCOMPARE(rows, 8);
+        QCOMPARE(alarmTables, 0);
+    }
+
     void embeddedRefusesLikeAServer_data()
     {
         QTest::addColumn<QString>("dataSource");
@@ -196,10 +233,10 @@ private slots:
         QTest::addColumn<QStringList>("catalogs");
         QTest::newRow("select into, other catalog")
             << "SELECT * INTO DUBL_contract FROM ALARM..[ALARM_contract]"
-            << "CREATE TABLE DUBL_contract AS SELECT *  FROM \"ALARM\".[ALARM_contract]" << QStringList{"ALARM"};
+            << "CREATE TABLE DUBL_contract AS SELECT *  FROM \"ALARM\".\"ALARM_contract\"" << QStringList{"ALARM"};
         QTest::newRow("into after a subquery and a qualified target")
             << "select (select max(a) from t) as m, b into [new].[x] from u"
-            << "CREATE TABLE [new].[x] AS select (select max(a) from t) as m, b  from u" << QStringList{};
+            << "CREATE TABLE \"new\".\"x\" AS select (select max(a) from t) as m, b  from u" << QStringList{};
         QTest::newRow("own catalog is main, dbo dropped")
             << "select * from WORK_SQL.dbo.Nalog n join dbo.GLSGrafic g on 1=1"
             << "select * from main.Nalog n join GLSGrafic g on 1=1" << QStringList{};
@@ -211,8 +248,11 @@ private slots:
         QTest::newRow("into after from is not select into")
             << "select a from t where b = 'into' union select 1 into" << "select a from t where b = 'into' union select 1 into"
             << QStringList{};
-        QTest::newRow("a second statement: left alone") << "select 1 into t; select 2" << "select 1 into t; select 2"
-                                                        << QStringList{};
+        QTest::newRow("each statement of a batch") << "select 1 into t; select 2 into [u]"
+                                                   << "CREATE TABLE t AS select 1 ; CREATE TABLE \"u\" AS select 2 "
+                                                   << QStringList{};
+        QTest::newRow("brackets holding ] and \"") << "select [a]]b], [q\"] from [t] where x = '[s]'"
+                                                 << "select \"a]b\", \"q\"\"\" from \"t\" where x = '[s]'" << QStringList{};
         QTest::newRow("unterminated string does not crash") << "select 'abc" << "select 'abc" << QStringList{};
         QTest::newRow("three-part column stays") << "select x.dbo.y" << "select \"x\".y" << QStringList{"x"};
     }
