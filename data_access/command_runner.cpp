@@ -39,6 +39,7 @@ std::shared_ptr<QSqlQuery> CommandRunner::run(Session &session, const QString &t
     const QString sql = session.runLeadingStatements(session.nativeSql(text));
     StatementTrace trace(session, name, sql);
     auto fail = [&](const QSqlQuery &q) {
+        session.noteFailure(q);
         throw EOleException(trace.fail(driverText(q.lastError())), name, q.lastError().nativeErrorCode());
     };
     auto exec = [&](QSqlQuery &q, const QString *direct) {

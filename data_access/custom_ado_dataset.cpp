@@ -432,6 +432,8 @@ void TCustomADODataSet::fetchQtRows(qsizetype limit)
     for (qsizetype n = 0; limit < 0 || n < limit; ++n) {
         if (!session_->runWaiting(*cursor_, [this] { return cursor_->next(); }, Session::Wait::Fetch)) {
             const QSqlError error = cursor_->lastError();
+            if (error.isValid())
+                session_->noteFailure(*cursor_);
             streamDone();
             if (error.isValid())
                 throw EOleException(fetchTrace_.fail(driverText(error)), Name(), error.nativeErrorCode());

@@ -12,10 +12,7 @@ namespace {
 
 SQLHDBC connectionHandle(const QSqlDatabase &db)
 {
-    const QVariant h = db.isValid() && db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || (qstrcmp(h.typeName(), "SQLHANDLE") != 0 && qstrcmp(h.typeName(), "void*") != 0))
-        return nullptr;
-    return *static_cast<SQLHANDLE const *>(h.constData());
+    return odbcHandle(db.isValid() && db.driver() ? db.driver()->handle() : QVariant());
 }
 
 // A catalog function's result set on a statement of its own.

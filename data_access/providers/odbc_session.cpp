@@ -8,6 +8,7 @@
 #include <QSqlResult>
 #include <odbcinst.h>
 #include <sql.h>
+#include <sqlext.h>
 
 namespace {
 
@@ -73,7 +74,7 @@ public:
         return waitOnWorker(call, {[result] {
                                        // The driver set the handle before the statement went out,
                                        // long before the progress window offered Cancel.
-                                       if (SQLHANDLE statement = statementHandle(result))
+                                       if (SQLHANDLE statement = odbcHandle(result ? result->handle() : QVariant()))
                                            SQLCancel(statement);
                                    },
                                    [] {}});
@@ -81,14 +82,29 @@ public:
 
     bool hasDollarQuotes() const override { return family_ == OdbcFamily::PostgreSQL; }
 
-private:
-    static SQLHANDLE statementHandle(const QSqlResult *result)
+    // The driver's own knowledge of a lost link, or a failure that said so;
+    // asks the server nothing.
+    bool isBroken() const override
     {
-        const QVariant h = result ? result->handle() : QVariant();
-        // SQLHANDLE is a void*, and Qt's ODBC driver names it so.
-        if (qstrcmp(h.typeName(), "void*") != 0 && qstrcmp(h.typeName(), "SQLHANDLE") != 0)
-            return nullptr;
-        return *static_cast<const SQLHANDLE *>(h.constData());
+        if (lost_)
+            return true;
+        const SQLHANDLE dbc = odbcHandle(qtDatabase().isValid() && qtDatabase().driver() ? qtDatabase().driver()->handle()
+                                                                                        : QVariant());
+        SQLUINTEGER dead = SQL_CD_FALSE;
+        return dbc && SQL_SUCCEEDED(SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr))
+            && dead == SQL_CD_TRUE;
+    }
+
+    void noteFailure(const QSqlQuery &query) const override
+    {
+        const SQLHANDLE stmt = odbcHandle(query.result() ? query.result()->handle() : QVariant());
+        if (!stmt)
+            return;
+        SQLCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        for (SQLSMALLINT i = 1; SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, stmt, i, state, &native, nullptr, 0, nullptr));
+             ++i)
+            lost_ = lost_ || isLostConnectionState(reinterpret_cast<const char *>(state));
     }
 
 protected:
@@ -106,7 +122,26 @@ protected:
 
 private:
     OdbcFamily family_ = OdbcFamily::Other;
+    mutable bool lost_ = false;
 };
+
+} // namespace
+
+void *odbcHandle(const QVariant &h)
+{
+    if (!h.isValid() || (qstrcmp(h.typeName(), "SQLHANDLE") != 0 && qstrcmp(h.typeName(), "void*") != 0))
+        return nullptr;
+    return *static_cast<SQLHANDLE const *>(h.constData());
+}
+
+bool isLostConnectionState(const char *sqlState)
+{
+    // Class 08 (connection exception: 08S01 link failure, 08003 not open,
+    // 08006 failure...) and PostgreSQL's server shutdowns (57P01..57P03).
+    return qstrncmp(sqlState, "08", 2) == 0 || qstrncmp(sqlState, "57P0", 4) == 0;
+}
+
+namespace {
 
 QuoteStyle quotingOf(OdbcFamily family, const QSqlDatabase &db)
 {

@@ -24,3 +24,10 @@ std::unique_ptr<Session> openOdbcSession(const OdbcOpen &open);
 
 // The table's key, or the row identity the driver names (odbc_row_identity.cpp).
 RowIdentity odbcRowIdentity(const QSqlDatabase &db, const QString &table);
+
+// The ODBC handle Qt hands out as a QVariant (a connection's from the driver,
+// a statement's from a result); nullptr for anything else. An SQLHANDLE.
+void *odbcHandle(const QVariant &handle);
+
+// Whether an ODBC SQLSTATE says the connection itself is gone.
+bool isLostConnectionState(const char *sqlState);

@@ -90,6 +90,9 @@ public:
     // Whether the connection is known to be lost (the server went away), as
     // the client library last saw it: asks the server nothing.
     virtual bool isBroken() const { return false; }
+    // Told of every failed statement of this session, so that a failure that
+    // lost the connection makes it read broken.
+    virtual void noteFailure(const QSqlQuery &) const {}
 
     // The text the engine runs for a statement written in the SQL Server
     // dialect the program speaks; the embedded engine translates a few forms
