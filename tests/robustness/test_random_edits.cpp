@@ -8,6 +8,7 @@
 // The seed is fixed and printed; VETTREL_RANDOM_SEED tries another.
 #include "data_access/ado_table.h"
 #include "data_access/errors.h"
+#include "data_access/precise_time.h"
 #include "data_access/providers/session.h"
 #include "tests/data_access/engine_fixture.h"
 #include <QSqlError>
@@ -24,8 +25,8 @@ namespace {
 const QString Table = QStringLiteral("rb_rows");
 constexpr int Steps = 2000;
 constexpr int TwinSteps = 400;
-enum Column { Id, Name, Qty, Note, Body, Data, ColumnCount };
-const char *const columnNames[] = {"id", "name", "qty", "note", "body", "data"};
+enum Column { Id, Name, Qty, Note, Body, Data, Ts, ColumnCount };
+const char *const columnNames[] = {"id", "name", "qty", "note", "body", "data", "ts"};
 
 // A row as the table holds it; null cells are invalid QVariants.
 using Row = std::array<QVariant, ColumnCount>;
@@ -37,6 +38,9 @@ QVariant normal(const QVariant &v, int column)
         return QVariant();
     if (column == Data)
         return v.toByteArray();
+    // Microsecond timestamps compare as the engine's text, every digit kept.
+    if (column == Ts)
+        return v.typeId() == qMetaTypeId<PreciseTime>() ? v.value<PreciseTime>().text : v.toString();
     return column == Name || column == Note || column == Body ? QVariant(v.toString()) : QVariant(v.toLongLong());
 }
 
@@ -66,11 +70,12 @@ public:
         other_ = openSession(engine.connectionString, cmUnknown, std::nullopt);
         exec(QStringLiteral("DROP TABLE IF EXISTS ") + Table);
         exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, name VARCHAR(40) NOT NULL UNIQUE, "
-                            "qty INTEGER CHECK (qty >= 0), note VARCHAR(40), body TEXT, data %2)")
-                 .arg(Table, engine.name == u"postgresql" ? QStringLiteral("BYTEA") : QStringLiteral("BLOB")));
+                            "qty INTEGER CHECK (qty >= 0), note VARCHAR(40), body TEXT, data %2, ts %3)")
+                 .arg(Table, engine.name == u"postgresql" ? QStringLiteral("BYTEA") : QStringLiteral("BLOB"),
+                      engine.name == u"postgresql" ? QStringLiteral("TIMESTAMP(6)") : QStringLiteral("DATETIME2(7)")));
         for (int i = 1; i <= 12; ++i)
             addRow(model_, Row{qlonglong(i), freshName(), qlonglong(i * 3), i % 4 ? QVariant(QStringLiteral("n%1").arg(i)) : QVariant(),
-                               freshValue(Body), freshValue(Data)});
+                               freshValue(Body), freshValue(Data), freshValue(Ts)});
         for (const auto &[id, row] : model_)
             insertDirect(row);
         table_.setName(QStringLiteral("ADOTable1"));
@@ -141,11 +146,12 @@ private:
     }
     void insertDirect(const Row &row)
     {
-        exec(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?, ?)").arg(Table),
+        exec(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?, ?, ?, ?, ?)").arg(Table),
              {row[Id], row[Name], row[Qty].isNull() ? QVariant(QMetaType::fromType<qlonglong>()) : row[Qty],
               row[Note].isNull() ? QVariant(QMetaType::fromType<QString>()) : row[Note],
               row[Body].isNull() ? QVariant(QMetaType::fromType<QString>()) : row[Body],
-              row[Data].isNull() ? QVariant(QMetaType::fromType<QByteArray>()) : row[Data]});
+              row[Data].isNull() ? QVariant(QMetaType::fromType<QByteArray>()) : row[Data],
+              row[Ts].isNull() ? QVariant(QMetaType::fromType<QString>()) : row[Ts]});
     }
 
     void reopen()
@@ -205,6 +211,13 @@ private:
         case Qty: return pick(5) ? QVariant(qlonglong(pick(1000))) : QVariant();
         case Body: return pick(3) ? QVariant(longText()) : pick(2) ? QVariant(QStringLiteral("short")) : QVariant();
         case Data: return pick(3) ? QVariant(blob()) : QVariant();
+        case Ts: // microseconds whose last digit is not 0, so the engine's text shows all six
+            return pick(5) ? QVariant(QStringLiteral("2026-%1-%2 %3:%4:%5.%6")
+                                          .arg(1 + pick(12), 2, 10, QChar(u'0')).arg(1 + pick(28), 2, 10, QChar(u'0'))
+                                          .arg(pick(24), 2, 10, QChar(u'0')).arg(pick(60), 2, 10, QChar(u'0'))
+                                          .arg(pick(60), 2, 10, QChar(u'0'))
+                                          .arg(10 * pick(100000) + 1 + pick(9), 6, 10, QChar(u'0')))
+                           : QVariant();
         default: return pick(4) ? QVariant(QStringLiteral("v%1").arg(pick(100000))) : QVariant();
         }
     }
@@ -231,8 +244,12 @@ private:
 
     void set(const Row &row)
     {
-        for (int c = 0; c < ColumnCount; ++c)
-            table_.Fields(c).setValue(row[c]);
+        for (int c = 0; c < ColumnCount; ++c) {
+            if (c == Ts && !row[c].isNull())
+                table_.Fields(c).setAsString(row[c].toString()); // as typed into the grid
+            else
+                table_.Fields(c).setValue(row[c]);
+        }
     }
     // After a refused Post: still editing, and the fields hold what the user gave.
     bool refusedKeeps(const Row &given, TDataSetState state, const char *what)
@@ -315,7 +332,8 @@ private:
             table_.Append();
         else
             table_.Insert();
-        Row wanted{freeId(), freshName(), freshValue(Qty), freshValue(Note), freshValue(Body), freshValue(Data)};
+        Row wanted{freeId(), freshName(), freshValue(Qty), freshValue(Note), freshValue(Body), freshValue(Data),
+                   freshValue(Ts)};
         if (breakIt) {
             const auto [column, value] = violation(-1);
             wanted[column] = value;
@@ -422,7 +440,7 @@ private:
     bool checkDatabase()
     {
         QSqlQuery q = other_->newQuery(true, true);
-        if (!q.exec(QStringLiteral("SELECT id, name, qty, note, body, data FROM %1").arg(Table)))
+        if (!q.exec(QStringLiteral("SELECT id, name, qty, note, body, data, CAST(ts AS TEXT) FROM %1").arg(Table)))
             return fail(q.lastError().text());
         Rows actual;
         while (q.next()) {
