@@ -36,7 +36,13 @@ std::shared_ptr<QSqlQuery> CommandRunner::run(Session &session, const QString &t
         throw noStatementFailure(name);
     // The engine's own dialect of the text (the embedded engine speaks SQL
     // Server's forms); of a batch, the statements before the last run now.
-    const QString sql = session.runLeadingStatements(session.nativeSql(text));
+    const QString native = session.nativeSql(text);
+    QString sql;
+    try {
+        sql = session.runLeadingStatements(native);
+    } catch (const EOleException &e) {
+        throw EOleException(e.message(), name, e.nativeCode());
+    }
     StatementTrace trace(session, name, sql);
     auto fail = [&](const QSqlQuery &q) {
         session.noteFailure(q);

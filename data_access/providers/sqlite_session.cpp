@@ -206,14 +206,16 @@ QString SqliteSession::runLeadingStatements(const QString &nativeText) const
         return nativeText;
     if (holdsNoStatement(p, end))
         throw noStatementFailure(setup().provider);
-    auto refuse = [&] { throw EOleException(QString::fromUtf8(sqlite3_errmsg(db)), setup().provider,
-                                            QString::number(sqlite3_extended_errcode(db))); };
     while (true) {
         // One statement at a time: a later one may name what an earlier one creates.
         sqlite3_stmt *stmt = nullptr;
         const char *tail = nullptr;
         if (sqlite3_prepare_v2(db, p, int(end - p), &stmt, &tail) != SQLITE_OK)
-            refuse();
+            return QString::fromUtf8(p, qsizetype(end - p)); // the caller meets the error as for one statement
+        if (!stmt && tail > p) { // an empty statement before the next one
+            p = tail;
+            continue;
+        }
         if (!stmt || holdsNoStatement(tail, end)) {
             sqlite3_finalize(stmt);
             return QString::fromUtf8(p, qsizetype(tail - p));
@@ -226,9 +228,10 @@ QString SqliteSession::runLeadingStatements(const QString &nativeText) const
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         }
+        const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_finalize(stmt);
         if (rc != SQLITE_DONE)
-            refuse();
+            throw EOleException(error, setup().provider, QString::number(rc));
         p = tail;
     }
 }

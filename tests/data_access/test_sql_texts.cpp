@@ -38,6 +38,7 @@ private slots:
     void initTestCase();
     void embeddedBatches_data();
     void embeddedBatches();
+    void embeddedBatchStopsAtItsFirstFailure();
     void blankTexts_data() { addEngineRows(); }
     void blankTexts();
     void postgresqlStringsAreNoParameters_data();
@@ -84,6 +85,23 @@ void TestSqlTexts::embeddedBatches()
     QCOMPARE(q->Fields(0).AsString(), first);
     q->Last();
     QCOMPARE(q->RecordCount(), rows);
+}
+
+// The statements before a failing one have run; none after it runs.
+void TestSqlTexts::embeddedBatchStopsAtItsFirstFailure()
+{
+    query(kEmbedded, QStringLiteral("DROP TABLE IF EXISTS b3; CREATE TABLE b3 (v NVARCHAR(10) UNIQUE)"))->ExecSQL();
+    for (const QString &failing : {QStringLiteral("INSERT INTO nosuch VALUES (1)"), QStringLiteral("INSERT INTO b3 VALUES ('x')")}) {
+        const auto q = query(kEmbedded, QStringLiteral("INSERT INTO b3 VALUES ('x'); %1; INSERT INTO b3 VALUES ('y')").arg(failing));
+        const QString message = failureOf([&] { q->ExecSQL(); });
+        QVERIFY2(message.contains(u"nosuch") || message.contains(u"UNIQUE"), qPrintable(message));
+        const auto rows = query(kEmbedded, QStringLiteral("SELECT v FROM b3"));
+        rows->Open();
+        rows->Last();
+        QCOMPARE(rows->RecordCount(), 1);
+        QCOMPARE(rows->Fields(0).AsString(), QStringLiteral("x"));
+        query(kEmbedded, QStringLiteral("DELETE FROM b3"))->ExecSQL();
+    }
 }
 
 void TestSqlTexts::blankTexts()
