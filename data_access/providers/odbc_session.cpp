@@ -1,9 +1,12 @@
 #include "data_access/providers/odbc_session.h"
+#include "data_access/precise_time.h"
 #include "data_access/providers/sqlserver.h"
 #include "data_access/providers/waiting_call.h"
 #include "data_access/statement_trace.h"
 #include <QFileInfo>
+#include <QDateTime>
 #include <QSqlDriver>
+#include <QSqlRecord>
 #include <QSqlField>
 #include <QSqlResult>
 #include <odbcinst.h>
@@ -118,6 +121,31 @@ protected:
             column.type = ftBCD;
             column.scale = reportedScale(field);
         }
+        // Qt reads times to the millisecond; the driver's text keeps every digit.
+        if (field.typeID() == SQL_TYPE_TIMESTAMP || field.typeID() == SQL_TYPE_TIME || field.typeID() == SQL_TIMESTAMP
+            || field.typeID() == SQL_TIME)
+            column.exactText = true;
+    }
+
+    // The driver's text of a time cell, read before Qt reads the cell (Qt
+    // reads the columns in order, so this one has not been read yet).
+    QVariant exactValue(const QSqlQuery &query, int column) const override
+    {
+        const QSqlField field = query.record().field(column);
+        const SQLHANDLE stmt = odbcHandle(query.result() ? query.result()->handle() : QVariant());
+        char text[64] = {};
+        SQLLEN size = 0;
+        if (!stmt || !SQL_SUCCEEDED(SQLGetData(stmt, SQLUSMALLINT(column + 1), SQL_C_CHAR, text, sizeof text, &size)))
+            return query.value(column);
+        if (size == SQL_NULL_DATA)
+            return QVariant(field.metaType());
+        const QString s = QString::fromLatin1(text, qstrnlen(text, sizeof text)).trimmed();
+        const QVariant value = field.metaType().id() == QMetaType::QTime
+            ? QVariant(QTime::fromString(s, Qt::ISODateWithMs))
+            : QVariant(QDateTime::fromString(s, Qt::ISODateWithMs));
+        if (!hasSubMillisecondDigits(s) || !value.isValid())
+            return value.isValid() ? value : QVariant(s);
+        return QVariant::fromValue(PreciseTime{value, s});
     }
 
 private:

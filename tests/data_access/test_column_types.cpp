@@ -141,6 +141,12 @@ void TestColumnTypes::untouchedTimesFindTheirRow_data()
                                                 << "2020-01-15 10:20:30.123456+00" << "2020-01-15 10:20:30.000001+00";
         QTest::newRow("PostgreSQL time") << pg.connectionString << "time" << "10:20:30.123456" << "23:59:59.999999";
     }
+    const EngineProfile odbc = engineNamed(QStringLiteral("odbc-postgresql"), dir_.path());
+    if (odbc.skipReason.isEmpty()) {
+        QTest::newRow("ODBC PostgreSQL timestamp") << odbc.connectionString << "timestamp"
+                                                   << "2020-01-15 10:20:30.123456" << "2020-01-15 10:20:30.654321";
+        QTest::newRow("ODBC PostgreSQL time") << odbc.connectionString << "time" << "10:20:30.123456" << "10:20:30.000001";
+    }
 }
 
 void TestColumnTypes::untouchedTimesFindTheirRow()
@@ -149,7 +155,7 @@ void TestColumnTypes::untouchedTimesFindTheirRow()
     QFETCH(QString, type);
     QFETCH(QString, stored);
     QFETCH(QString, typed);
-    const bool pg = connection.contains(u"PostgreSQL");
+    const bool pg = connection.contains(u"PostgreSQL") || connection.contains(u"MSDASQL");
     run(connection, QStringLiteral("DROP TABLE IF EXISTS keyless_times"));
     run(connection, QStringLiteral("CREATE TABLE keyless_times (ts %1, note VARCHAR(20))").arg(type));
     run(connection, QStringLiteral("INSERT INTO keyless_times VALUES ('%1', 'a')").arg(stored));
