@@ -7,10 +7,7 @@
 #include "data_access/providers/sqlite_session.h"
 #include "data_access/row_writer.h"
 #include <QLocale>
-#include <QRegularExpression>
 #include <QSqlError>
-#include <QSqlField>
-#include <QSqlRecord>
 #include <cmath>
 #include <sqlite3.h>
 

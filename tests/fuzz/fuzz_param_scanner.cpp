@@ -7,15 +7,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString sql = fuzzText(data, size);
-    const QStringList names = scanParameters(sql);
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const QString &name = names[i];
-        FUZZ_CHECK(!name.isEmpty());
-        for (QChar c : name)
-            FUZZ_CHECK(c.isLetterOrNumber() || c.isMark() || c == u'_');
-        FUZZ_CHECK(sql.contains(u':' + name));
-        for (qsizetype j = 0; j < i; ++j)
-            FUZZ_CHECK(names[j].compare(name, Qt::CaseInsensitive) != 0);
+    // Both readings: the standard one and PostgreSQL's, with its dollar and E'' strings.
+    for (const bool dollarQuotes : {false, true}) {
+        const QStringList names = scanParameters(sql, dollarQuotes);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString &name = names[i];
+            FUZZ_CHECK(!name.isEmpty());
+            for (QChar c : name)
+                FUZZ_CHECK(c.isLetterOrNumber() || c.isMark() || c == u'_');
+            FUZZ_CHECK(sql.contains(u':' + name));
+            for (qsizetype j = 0; j < i; ++j)
+                FUZZ_CHECK(names[j].compare(name, Qt::CaseInsensitive) != 0);
+        }
     }
     return 0;
 }
