@@ -32,7 +32,7 @@ std::shared_ptr<QSqlQuery> CommandRunner::run(Session &session, const QString &t
         && preparedOptions_.forwardOnly == options.forwardOnly
         && preparedOptions_.exactDecimals == options.exactDecimals
         && preparedOptions_.paramCheck == options.paramCheck;
-    if (text.trimmed().isEmpty())
+    if (holdsNoStatement(text))
         throw noStatementFailure(name);
     // The engine's own dialect of the text (the embedded engine speaks SQL
     // Server's forms); of a batch, the statements before the last run now.

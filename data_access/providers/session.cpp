@@ -20,3 +20,23 @@ EOleException noStatementFailure(const QString &source)
 {
     return EOleException(QStringLiteral("The command text holds no statement."), source);
 }
+
+bool holdsNoStatement(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text[i];
+        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
+        if (c == u';' || c.isSpace()) {
+            ++i;
+        } else if (c == u'-' && next == u'-') {
+            while (i < text.size() && text[i] != u'\n')
+                ++i;
+        } else if (c == u'/' && next == u'*') {
+            const qsizetype close = text.indexOf(u"*/", i + 2);
+            i = close < 0 ? text.size() : close + 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}

@@ -144,7 +144,9 @@ protected:
     std::atomic<bool> waiting_{false};
 };
 
-// The refusal of a text that holds no statement (blanks, comments only).
+// Whether a text holds nothing but blanks, semicolons and comments, and
+// the refusal of such a text.
+bool holdsNoStatement(QStringView text);
 EOleException noStatementFailure(const QString &source);
 
 // Opens a session from a connection string; the provider is chosen by its

@@ -3,7 +3,6 @@
 #include "data_access/statement_trace.h"
 #include <QDateTime>
 #include <QMap>
-#include <algorithm>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlResult>
@@ -176,27 +175,6 @@ QVariant sqliteTextValue(TFieldType type, QStringView text)
     }
 }
 
-namespace {
-// Whether [p, end) holds nothing but blanks, semicolons and comments.
-bool holdsNoStatement(const char *p, const char *end)
-{
-    while (p < end) {
-        if (*p == ';' || QChar::isSpace(uchar(*p))) {
-            ++p;
-        } else if (*p == '-' && p + 1 < end && p[1] == '-') {
-            while (p < end && *p != '\n')
-                ++p;
-        } else if (*p == '/' && p + 1 < end && p[1] == '*') {
-            const char *close = std::search(p + 2, end, "*/", "*/" + 2);
-            p = close == end ? end : close + 2;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-} // namespace
-
 QString SqliteSession::runLeadingStatements(const QString &nativeText) const
 {
     sqlite3 *db = sqliteHandle(database());
@@ -204,8 +182,7 @@ QString SqliteSession::runLeadingStatements(const QString &nativeText) const
     const char *p = utf8.constData(), *const end = p + utf8.size();
     if (!db)
         return nativeText;
-    if (holdsNoStatement(p, end))
-        throw noStatementFailure(setup().provider);
+    auto noStatementIn = [&](const char *from) { return holdsNoStatement(QString::fromUtf8(from, qsizetype(end - from))); };
     while (true) {
         // One statement at a time: a later one may name what an earlier one creates.
         sqlite3_stmt *stmt = nullptr;
@@ -216,7 +193,7 @@ QString SqliteSession::runLeadingStatements(const QString &nativeText) const
             p = tail;
             continue;
         }
-        if (!stmt || holdsNoStatement(tail, end)) {
+        if (!stmt || noStatementIn(tail)) {
             sqlite3_finalize(stmt);
             return QString::fromUtf8(p, qsizetype(tail - p));
         }

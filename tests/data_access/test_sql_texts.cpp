@@ -107,7 +107,8 @@ void TestSqlTexts::embeddedBatchStopsAtItsFirstFailure()
 void TestSqlTexts::blankTexts()
 {
     USE_ENGINE(profile);
-    for (const QString &blank : {QStringLiteral("   "), QStringLiteral("\r\n"), QStringLiteral(" \t\r\n ")}) {
+    for (const QString &blank : {QStringLiteral("   "), QStringLiteral("\r\n"), QStringLiteral(" \t\r\n "),
+                                 QStringLiteral("-- nothing\r\n/* at all */ ;")}) {
         const auto q = query(profile.connectionString, blank);
         QCOMPARE(failureOf([&] { q->Open(); }), QStringLiteral("The command text holds no statement."));
         QCOMPARE(failureOf([&] { q->ExecSQL(); }), QStringLiteral("The command text holds no statement."));
