@@ -4,6 +4,7 @@
 #include "data_access/errors.h"
 #include "data_access/precise_time.h"
 #include <QDateTime>
+#include <QRegularExpression>
 
 QString fieldText(const QVariant &value)
 {
@@ -51,7 +52,21 @@ void TField::setAsString(const QString &text)
         break;
     }
     case ftDate: { const QDate d = QDate::fromString(text.trimmed(), Qt::ISODate); ok = d.isValid(); v = d; break; }
-    case ftTime: { const QTime t = QTime::fromString(text.trimmed(), Qt::ISODateWithMs); ok = t.isValid(); v = t; break; }
+    case ftTime: {
+        QTime t = QTime::fromString(text.trimmed(), Qt::ISODateWithMs);
+        // A time with its zone after it ("10:20:30+03"): the text keeps the zone.
+        static const QRegularExpression zone(QStringLiteral(R"([+-]\d\d(:?\d\d)?$)"));
+        if (const auto m = zone.match(text.trimmed()); !t.isValid() && m.hasMatch()) {
+            t = QTime::fromString(text.trimmed().left(m.capturedStart()), Qt::ISODateWithMs);
+            if (t.isValid()) {
+                v = QVariant::fromValue(PreciseTime{t, text.trimmed()});
+                break;
+            }
+        }
+        ok = t.isValid();
+        v = t;
+        break;
+    }
     case ftDateTime: {
         QDateTime dt = QDateTime::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (!dt.isValid())
@@ -64,7 +79,8 @@ void TField::setAsString(const QString &text)
     default: v = text; break;
     }
     // Digits finer than Qt's millisecond are kept in the text the engine gets.
-    if (ok && (DataType() == ftTime || DataType() == ftDateTime) && hasSubMillisecondDigits(text))
+    if (ok && (DataType() == ftTime || DataType() == ftDateTime) && v.typeId() != qMetaTypeId<PreciseTime>()
+        && hasSubMillisecondDigits(text))
         v = QVariant::fromValue(PreciseTime{v, text.trimmed()});
     if (!ok)
         throw EDatabaseError(QStringLiteral("«%1» — недопустимое значение для поля «%2»").arg(text, FieldName()));

@@ -138,7 +138,7 @@ protected:
     }
 
     // The server's text of a time value, kept beside Qt's reading of it when
-    // it holds more than milliseconds.
+    // it holds more than milliseconds or a zone Qt's value drops.
     QVariant exactValue(const QSqlQuery &query, int column) const override
     {
         const QVariant qt = query.value(column);
@@ -153,7 +153,9 @@ protected:
         if (row < 0 || row >= PQntuples(result) || PQgetisnull(result, row, column))
             return qt;
         const QString text = QString::fromUtf8(PQgetvalue(result, row, column));
-        if (!hasSubMillisecondDigits(text))
+        // A QTime cannot hold the zone of a time with time zone either.
+        const bool zoneLost = qt.typeId() == QMetaType::QTime && (text.contains(u'+') || text.contains(u'-'));
+        if (!hasSubMillisecondDigits(text) && !zoneLost)
             return qt;
         return QVariant::fromValue(PreciseTime{qt, text});
     }
