@@ -86,6 +86,8 @@ void describeDeclaredType(const QString &declaredType, ColumnDescription &column
         column.type = ftInteger;
     } else if (t == u"FLOAT" || t == u"REAL" || t == u"DOUBLE" || t == u"DOUBLE PRECISION") {
         column.type = ftFloat;
+    } else if (t == u"VARBINARY" || t == u"BINARY" || t == u"IMAGE" || t == u"BLOB") {
+        column.type = ftBlob;
     }
 }
 

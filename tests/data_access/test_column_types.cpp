@@ -59,12 +59,12 @@ void TestColumnTypes::initTestCase()
     QVERIFY(dir_.isValid());
     qputenv("XDG_DATA_HOME", (dir_.path() + QStringLiteral("/data")).toUtf8());
     run(kEmbedded, QStringLiteral("CREATE TABLE ty (id INTEGER PRIMARY KEY, b BIT, d DATE, dt DATETIME, dt2 DATETIME2(7),"
-                                  " sdt SMALLDATETIME, t TIME, m MONEY, dec DECIMAL_TEXT(14,2), bi BIGINT)"));
+                                  " sdt SMALLDATETIME, t TIME, m MONEY, dec DECIMAL_TEXT(14,2), bi BIGINT, vb VARBINARY(16))"));
     run(kEmbedded, QStringLiteral("INSERT INTO ty VALUES (1, 1, '2020-01-15', '2020-01-15 00:00:00', "
                                   "'2020-01-15 10:20:30.1234567', '2020-01-15 10:20:00', '10:20:30', '10.50', '7', "
-                                  "9007199254740993)"));
+                                  "9007199254740993, x'00ff')"));
     run(kEmbedded, QStringLiteral("INSERT INTO ty VALUES (2, 0, '2021-03-01', '2021-03-01 08:00:00', NULL, NULL, NULL, "
-                                  "'150', '12.5', NULL)"));
+                                  "'150', '12.5', NULL, NULL)"));
 }
 
 // The type and text of each declared SQL Server type, exact decimals on and off.
@@ -85,6 +85,7 @@ void TestColumnTypes::embeddedTypes_data()
     QTest::newRow("DECIMAL_TEXT(14,2)") << "dec" << true << int(ftBCD) << "7.00";
     QTest::newRow("DECIMAL_TEXT without BCD") << "dec" << false << int(ftFloat) << "7";
     QTest::newRow("BIGINT beyond a double") << "bi" << true << int(ftLargeint) << "9007199254740993";
+    QTest::newRow("VARBINARY") << "vb" << true << int(ftBlob) << QString(); // how a blob shows is the grid's matter
 }
 
 void TestColumnTypes::embeddedTypes()
@@ -100,7 +101,10 @@ void TestColumnTypes::embeddedTypes()
     q.setSQLText(QStringLiteral("SELECT %1 FROM ty WHERE id = 1").arg(column));
     q.Open();
     QCOMPARE(int(q.Fields(0).DataType()), type);
-    QCOMPARE(q.Fields(0).AsString(), text);
+    if (!text.isNull())
+        QCOMPARE(q.Fields(0).AsString(), text);
+    else
+        QCOMPARE(q.Fields(0).Value().toByteArray(), QByteArray("\x00\xff", 2));
 }
 
 // Filters compare values of the column's type: none misses silently.
