@@ -121,7 +121,7 @@ int RowWriter::run(const QString &sql, const QVariantList &binds, Written *back)
         ++n;
         back->values.clear();
         for (int i = 0; i < columns_.size(); ++i)
-            back->values << q.value(i);
+            back->values << session_.exactValue(q, i);
         back->rowId = rowIdColumn_.isEmpty() ? QVariant() : q.value(int(columns_.size()));
     }
     // psqlODBC reports an empty RETURNING set as an invalid cursor state.
@@ -196,7 +196,7 @@ void RowWriter::readBack(const QList<QVariant> &values, const QVariant &rowId, b
         return;
     Written row;
     for (int i = 0; i < columns_.size(); ++i)
-        row.values << q.value(i);
+        row.values << session_.exactValue(q, i);
     row.rowId = rowIdColumn_.isEmpty() ? QVariant() : q.value(int(columns_.size()));
     if (!q.next())
         back = row;

@@ -38,6 +38,11 @@ QString driverLibraryOf(QString driver)
     return profileString(driver, "Driver", "odbcinst.ini");
 }
 
+bool isTimeType(int sqlType)
+{
+    return sqlType == SQL_TYPE_TIMESTAMP || sqlType == SQL_TYPE_TIME || sqlType == SQL_TIMESTAMP || sqlType == SQL_TIME;
+}
+
 class OdbcSession : public QtSession {
 public:
     using QtSession::QtSession;
@@ -122,9 +127,7 @@ protected:
             column.scale = reportedScale(field);
         }
         // Qt reads times to the millisecond; the driver's text keeps every digit.
-        if (field.typeID() == SQL_TYPE_TIMESTAMP || field.typeID() == SQL_TYPE_TIME || field.typeID() == SQL_TIMESTAMP
-            || field.typeID() == SQL_TIME)
-            column.exactText = true;
+        column.exactText = isTimeType(field.typeID());
     }
 
     // The driver's text of a time cell, read before Qt reads the cell (Qt
@@ -132,6 +135,8 @@ protected:
     QVariant exactValue(const QSqlQuery &query, int column) const override
     {
         const QSqlField field = query.record().field(column);
+        if (!isTimeType(field.typeID()))
+            return query.value(column);
         const SQLHANDLE stmt = odbcHandle(query.result() ? query.result()->handle() : QVariant());
         char text[64] = {};
         SQLLEN size = 0;

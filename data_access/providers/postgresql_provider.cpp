@@ -25,6 +25,11 @@ constexpr int kTimestampOid = 1114;
 constexpr int kTimestampTzOid = 1184;
 constexpr int kTimeTzOid = 1266;
 
+bool isTimeOid(int oid)
+{
+    return oid == kTimestampOid || oid == kTimestampTzOid || oid == kTimeOid || oid == kTimeTzOid;
+}
+
 struct PgAddress {
     QString host;
     int port = -1;
@@ -125,16 +130,11 @@ public:
 protected:
     void adjustColumn(ColumnDescription &column, const QSqlField &field, int, const QSqlQuery &) const override
     {
-        switch (field.typeID()) {
-        case kNumericOid:
+        if (field.typeID() == kNumericOid) {
             column.type = ftBCD;
             column.scale = reportedScale(field);
-            break;
-        case kTimestampOid: case kTimestampTzOid: case kTimeOid: case kTimeTzOid:
-            column.exactText = true; // Qt reads them to the millisecond
-            break;
-        default: break;
         }
+        column.exactText = isTimeOid(field.typeID()); // Qt reads them to the millisecond
     }
 
     // The server's text of a time value, kept beside Qt's reading of it when
@@ -146,7 +146,7 @@ protected:
         if (qt.isNull() || qstrcmp(h.typeName(), "pg_result*") != 0)
             return qt;
         const PGresult *result = *static_cast<PGresult *const *>(h.constData());
-        if (!result)
+        if (!result || !isTimeOid(int(PQftype(result, column))))
             return qt;
         // A streamed (single-row) result holds the current row alone.
         const int row = PQntuples(result) == 1 ? 0 : query.at();

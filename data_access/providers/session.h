@@ -125,7 +125,8 @@ public:
     // decimals are ftBCD when exactDecimals, else ftFloat.
     virtual QList<ColumnDescription> describeColumns(const QSqlQuery &query, bool exactDecimals) const = 0;
 
-    // A cell of a column described with exactText, at the engine's precision.
+    // A cell at the engine's precision, of any column; readers of many rows
+    // ask it only for the columns described with exactText.
     virtual QVariant exactValue(const QSqlQuery &query, int column) const { return query.value(column); }
 
     // A value as it is bound into a statement: exact decimals and precise
