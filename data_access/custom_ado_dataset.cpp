@@ -502,10 +502,13 @@ bool TCustomADODataSet::fetchSqliteRows(qsizetype limit)
             default: {
                 const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
                 const int size = sqlite3_column_bytes(st, c);
+                std::int64_t v;
                 if (type == ftWideString)
                     store_.appendText(c, p, std::size_t(size));
-                else // dates, times and numbers the engine keeps as text
-                    appendCell(c, sqliteTextValue(type, QString::fromUtf8(p, size)));
+                else if ((type == ftDate && parseSqlDate(p, size, v)) || (type == ftTime && parseSqlTime(p, size, v)))
+                    store_.appendInt(c, v);
+                else if (!(type == ftDateTime && parseSqlDateTime(p, size, v) && store_.appendDateTime(c, v, Qt::UTC)))
+                    appendCell(c, sqliteTextValue(type, QString::fromUtf8(p, size))); // other texts of dates and numbers
             }
             }
         }

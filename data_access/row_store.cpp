@@ -125,6 +125,18 @@ bool RowStore::appendDecimal(int column, std::int64_t mantissa, int scale)
     return true;
 }
 
+bool RowStore::appendDateTime(int column, std::int64_t msecs, Qt::TimeSpec spec)
+{
+    Column &c = columns_[column];
+    if (c.seenValue && c.timeSpec != int(spec))
+        return false;
+    c.timeSpec = int(spec);
+    pushNullBit(c, false);
+    c.ints.push(msecs);
+    c.seenValue = true;
+    return true;
+}
+
 bool RowStore::fits(const Column &c, const QVariant &v)
 {
     const int id = v.typeId();

@@ -41,6 +41,9 @@ public:
     // An exact decimal mantissa × 10^-scale into a decimal column; false (and
     // nothing stored) when the column already holds another scale.
     bool appendDecimal(int column, std::int64_t mantissa, int scale);
+    // A date-time as milliseconds since the epoch in `spec` into a date-time
+    // column; false (and nothing stored) when the column holds another spec.
+    bool appendDateTime(int column, std::int64_t msecs, Qt::TimeSpec spec);
     void append(int column, const QVariant &v);
     void endRow() { ++rows_; }
 

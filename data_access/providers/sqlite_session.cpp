@@ -111,9 +111,9 @@ QString timeText(const QTime &t)
 }
 QString dateTimeText(const QDateTime &dt) { return dateText(dt.date()) + u' ' + timeText(dt.time()); }
 
-QVariant timeValue(TFieldType type, QStringView text)
+QVariant timeValue(TFieldType type, const QString &text)
 {
-    const QString s = text.trimmed().toString();
+    const QString s = text.trimmed();
     QVariant value;
     QString canonical;
     switch (type) {
@@ -140,8 +140,10 @@ QVariant timeValue(TFieldType type, QStringView text)
         if (!dt.isValid()) { // a bare date is midnight
             const QDate d = QDate::fromString(s, Qt::ISODate);
             if (d.isValid())
-                dt = d.startOfDay();
+                dt = d.startOfDay(Qt::UTC);
         }
+        if (dt.isValid() && dt.timeSpec() == Qt::LocalTime) // a wall-clock time, as the fast path reads it
+            dt.setTimeSpec(Qt::UTC);
         if (dt.isValid()) {
             value = dt;
             canonical = dateTimeText(dt);
@@ -149,31 +151,84 @@ QVariant timeValue(TFieldType type, QStringView text)
     }
     }
     if (!value.isValid())
-        return text.toString();
+        return text;
     if (canonical == text)
         return value;
-    return QVariant::fromValue(PreciseTime{value, text.toString()});
+    return QVariant::fromValue(PreciseTime{value, text});
 }
 } // namespace
 
-QVariant sqliteTextValue(TFieldType type, QStringView text)
+namespace {
+// `count` digits at p as a number; -1 when one of them is not a digit.
+int digits(const char *p, int count)
+{
+    int v = 0;
+    for (int i = 0; i < count; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+} // namespace
+
+bool parseSqlDate(const char *p, int size, std::int64_t &julianDay)
+{
+    if (size != 10 || p[4] != '-' || p[7] != '-')
+        return false;
+    const int y = digits(p, 4), m = digits(p + 5, 2), d = digits(p + 8, 2);
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] + (m == 2 && leap))
+        return false;
+    // The Julian day number of a Gregorian date, in whole numbers: no
+    // calendar object per cell on the fast path.
+    const int a = (14 - m) / 12, yy = y + 4800 - a, mm = m + 12 * a - 3;
+    julianDay = d + (153 * mm + 2) / 5 + 365 * std::int64_t(yy) + yy / 4 - yy / 100 + yy / 400 - 32045;
+    return true;
+}
+
+bool parseSqlTime(const char *p, int size, std::int64_t &msecs)
+{
+    // HH:mm:ss, or HH:mm:ss.zzz with zzz not 000 (bindable() writes no .000)
+    if ((size != 8 && size != 12) || p[2] != ':' || p[5] != ':')
+        return false;
+    const int h = digits(p, 2), m = digits(p + 3, 2), s = digits(p + 6, 2);
+    const int ms = size == 12 && p[8] == '.' ? digits(p + 9, 3) : (size == 8 ? 0 : -1);
+    if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59 || ms < 0 || (size == 12 && ms == 0))
+        return false;
+    msecs = ((h * 60 + m) * 60 + s) * 1000 + ms;
+    return true;
+}
+
+bool parseSqlDateTime(const char *p, int size, std::int64_t &msecs)
+{
+    std::int64_t day = 0, time = 0;
+    if (size < 11 || p[10] != ' ' || !parseSqlDate(p, 10, day) || !parseSqlTime(p + 11, size - 11, time))
+        return false;
+    constexpr std::int64_t kEpochJulianDay = 2440588; // 1970-01-01
+    msecs = (day - kEpochJulianDay) * 86400000 + time;
+    return true;
+}
+
+QVariant sqliteTextValue(TFieldType type, const QString &text)
 {
     switch (type) {
     case ftDate: case ftTime: case ftDateTime: return timeValue(type, text);
     case ftFloat: {
         bool ok = false;
-        const double v = text.trimmed().toDouble(&ok);
-        return ok ? QVariant(v) : QVariant(text.toString());
+        const double v = QStringView(text).trimmed().toDouble(&ok);
+        return ok ? QVariant(v) : QVariant(text);
     }
     case ftBoolean: {
-        const QStringView t = text.trimmed();
+        const QStringView t = QStringView(text).trimmed();
         if (t == u"1" || t.compare(u"true", Qt::CaseInsensitive) == 0)
             return true;
         if (t == u"0" || t.compare(u"false", Qt::CaseInsensitive) == 0)
             return false;
-        return text.toString();
+        return text;
     }
-    default: return text.toString();
+    default: return text;
     }
 }
 

@@ -43,4 +43,13 @@ void describeDeclaredType(const QString &declaredType, ColumnDescription &column
 // A text cell of a column of `type` as the dataset holds it: a date, time or
 // date-time, a number; a PreciseTime when the text is not the form bindable()
 // writes back, and the text itself when it is no such value.
-QVariant sqliteTextValue(TFieldType type, QStringView text);
+QVariant sqliteTextValue(TFieldType type, const QString &text);
+
+// The fast path of the same for the text forms bindable() writes, straight
+// from the engine's UTF-8: a date as its Julian day, a time as milliseconds
+// of the day, a date-time as milliseconds since the epoch read as UTC (a
+// wall-clock time without a zone, as SQL Server's DATETIME is). False for
+// any other text, which sqliteTextValue() reads.
+bool parseSqlDate(const char *utf8, int size, std::int64_t &julianDay);
+bool parseSqlTime(const char *utf8, int size, std::int64_t &msecs);
+bool parseSqlDateTime(const char *utf8, int size, std::int64_t &msecs);

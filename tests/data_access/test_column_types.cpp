@@ -65,32 +65,40 @@ void TestColumnTypes::initTestCase()
                                   "9007199254740993, x'00ff')"));
     run(kEmbedded, QStringLiteral("INSERT INTO ty VALUES (2, 0, '2021-03-01', '2021-03-01 08:00:00', NULL, NULL, NULL, "
                                   "'150', '12.5', NULL, NULL)"));
+    run(kEmbedded, QStringLiteral("INSERT INTO ty (id, d, dt) VALUES (3, '2024-02-29', '1969-12-31 23:59:59.500')"));
+    run(kEmbedded, QStringLiteral("INSERT INTO ty (id, d, dt) VALUES (4, '2023-02-29', '2023-13-01 10:00:00')"));
 }
 
 // The type and text of each declared SQL Server type, exact decimals on and off.
 void TestColumnTypes::embeddedTypes_data()
 {
     QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("id");
     QTest::addColumn<bool>("bcd");
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("text");
-    QTest::newRow("BIT") << "b" << true << int(ftBoolean) << "true";
-    QTest::newRow("DATE") << "d" << true << int(ftDate) << "2020-01-15";
-    QTest::newRow("DATETIME") << "dt" << true << int(ftDateTime) << "2020-01-15 00:00:00";
-    QTest::newRow("DATETIME2(7), 7 digits kept") << "dt2" << true << int(ftDateTime) << "2020-01-15 10:20:30.1234567";
-    QTest::newRow("SMALLDATETIME") << "sdt" << true << int(ftDateTime) << "2020-01-15 10:20:00";
-    QTest::newRow("TIME") << "t" << true << int(ftTime) << "10:20:30.000";
-    QTest::newRow("MONEY, scale 4") << "m" << true << int(ftBCD) << "10.5000";
-    QTest::newRow("MONEY without BCD") << "m" << false << int(ftFloat) << "10.5";
-    QTest::newRow("DECIMAL_TEXT(14,2)") << "dec" << true << int(ftBCD) << "7.00";
-    QTest::newRow("DECIMAL_TEXT without BCD") << "dec" << false << int(ftFloat) << "7";
-    QTest::newRow("BIGINT beyond a double") << "bi" << true << int(ftLargeint) << "9007199254740993";
-    QTest::newRow("VARBINARY") << "vb" << true << int(ftBlob) << QString(); // how a blob shows is the grid's matter
+    QTest::newRow("BIT") << "b" << 1 << true << int(ftBoolean) << "true";
+    QTest::newRow("DATE") << "d" << 1 << true << int(ftDate) << "2020-01-15";
+    QTest::newRow("DATETIME") << "dt" << 1 << true << int(ftDateTime) << "2020-01-15 00:00:00";
+    QTest::newRow("DATETIME2(7), 7 digits kept") << "dt2" << 1 << true << int(ftDateTime) << "2020-01-15 10:20:30.1234567";
+    QTest::newRow("SMALLDATETIME") << "sdt" << 1 << true << int(ftDateTime) << "2020-01-15 10:20:00";
+    QTest::newRow("TIME") << "t" << 1 << true << int(ftTime) << "10:20:30.000";
+    QTest::newRow("MONEY, scale 4") << "m" << 1 << true << int(ftBCD) << "10.5000";
+    QTest::newRow("MONEY without BCD") << "m" << 1 << false << int(ftFloat) << "10.5";
+    QTest::newRow("DECIMAL_TEXT(14,2)") << "dec" << 1 << true << int(ftBCD) << "7.00";
+    QTest::newRow("DECIMAL_TEXT without BCD") << "dec" << 1 << false << int(ftFloat) << "7";
+    QTest::newRow("BIGINT beyond a double") << "bi" << 1 << true << int(ftLargeint) << "9007199254740993";
+    QTest::newRow("DATE, a leap day") << "d" << 3 << true << int(ftDate) << "2024-02-29";
+    QTest::newRow("DATETIME before 1970") << "dt" << 3 << true << int(ftDateTime) << "1969-12-31 23:59:59";
+    QTest::newRow("DATE that is none: its text") << "d" << 4 << true << int(ftDate) << "2023-02-29";
+    QTest::newRow("DATETIME that is none: its text") << "dt" << 4 << true << int(ftDateTime) << "2023-13-01 10:00:00";
+    QTest::newRow("VARBINARY") << "vb" << 1 << true << int(ftBlob) << QString(); // how a blob shows is the grid's matter
 }
 
 void TestColumnTypes::embeddedTypes()
 {
     QFETCH(QString, column);
+    QFETCH(int, id);
     QFETCH(bool, bcd);
     QFETCH(int, type);
     QFETCH(QString, text);
@@ -98,7 +106,7 @@ void TestColumnTypes::embeddedTypes()
     q.setName(QStringLiteral("ADOQuery1"));
     q.setConnectionString(kEmbedded);
     q.setEnableBCD(bcd);
-    q.setSQLText(QStringLiteral("SELECT %1 FROM ty WHERE id = 1").arg(column));
+    q.setSQLText(QStringLiteral("SELECT %1 FROM ty WHERE id = %2").arg(column).arg(id));
     q.Open();
     QCOMPARE(int(q.Fields(0).DataType()), type);
     if (!text.isNull())
@@ -120,7 +128,8 @@ void TestColumnTypes::embeddedFilters()
     QCOMPARE(rowsPassing(q, QStringLiteral("dt = #2020-01-15#")), 1);
     QCOMPARE(rowsPassing(q, QStringLiteral("m > 100")), 1);
     QCOMPARE(q.FieldByName(QStringLiteral("id")).AsString(), QStringLiteral("2"));
-    QCOMPARE(rowsPassing(q, QStringLiteral("d >= #2021-01-01#")), 1);
+    QCOMPARE(rowsPassing(q, QStringLiteral("d >= #2021-01-01#")), 2); // 2021-03-01 and the leap day
+    QCOMPARE(rowsPassing(q, QStringLiteral("dt < #1970-01-01#")), 1);
 }
 
 // A time the engine holds more exactly than Qt's types (microseconds, a
