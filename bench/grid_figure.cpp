@@ -4,7 +4,7 @@
 #include "bench/extra_figures.h"
 #include "bench/harness.h"
 #include "bench/sides.h"
-#include "controls/tdbgrid_model.h"
+#include "data_controls/tdbgrid_model.h"
 #include "data_access/data_source.h"
 #include <QSqlQueryModel>
 #include <stdexcept>

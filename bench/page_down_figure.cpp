@@ -3,7 +3,7 @@
 #include "bench/extra_figures.h"
 #include "bench/harness.h"
 #include "bench/sides.h"
-#include "controls/tdbgrid.h"
+#include "data_controls/tdbgrid.h"
 #include "data_access/data_source.h"
 #include <QApplication>
 #include <QHeaderView>

@@ -5,7 +5,7 @@
 #include "controls/tbutton.h"
 #include "controls/tcheckbox.h"
 #include "controls/tcombobox.h"
-#include "controls/tdbgrid.h"
+#include "data_controls/tdbgrid.h"
 #include "controls/tedit.h"
 #include "controls/tform.h"
 #include "controls/timage.h"

@@ -1,4 +1,4 @@
-#include "engine_fixture.h"
+#include "tests/data_access/engine_fixture.h"
 #include "data_access/errors.h"
 #include "data_access/custom_ado_dataset.h"
 #include "data_access/providers/session.h"

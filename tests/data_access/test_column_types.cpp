@@ -3,7 +3,7 @@
 #include "data_access/ado_query.h"
 #include "data_access/errors.h"
 #include "data_access/precise_time.h"
-#include "engine_fixture.h"
+#include "tests/data_access/engine_fixture.h"
 #include <QtTest>
 #include <memory>
 

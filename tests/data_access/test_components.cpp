@@ -7,7 +7,7 @@
 #include "data_access/decimal.h"
 #include "data_access/default_connection_string.h"
 #include "data_access/errors.h"
-#include "engine_fixture.h"
+#include "tests/data_access/engine_fixture.h"
 #include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>

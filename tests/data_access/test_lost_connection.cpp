@@ -4,7 +4,7 @@
 #include "data_access/ado_connection.h"
 #include "data_access/ado_query.h"
 #include "data_access/errors.h"
-#include "engine_fixture.h"
+#include "tests/data_access/engine_fixture.h"
 #include <QtTest>
 
 class TestLostConnection : public QObject {

@@ -10,7 +10,7 @@
 #include "data_access/decimal.h"
 #include "data_access/errors.h"
 #include "data_access/providers/session.h"
-#include "engine_fixture.h"
+#include "tests/data_access/engine_fixture.h"
 #include <QSqlError>
 #include <QtTest>
 

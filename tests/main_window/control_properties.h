@@ -2,7 +2,7 @@
 // A control's visible properties read through the control layer, for the
 // tests that compare the window with its design or with an earlier moment.
 #include "controls/tfont.h"
-#include "layout_table.h"
+#include "tests/main_window/layout_table.h"
 #include "main_window/tform1.h"
 
 #include <QMap>

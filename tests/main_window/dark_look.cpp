@@ -1,6 +1,6 @@
 // The program under a dark desktop palette (Fusion style), for looking at
 // the window as a dark theme shows it: dark_look [Qt arguments].
-#include "dark_palette.h"
+#include "tests/main_window/dark_palette.h"
 
 #include "app/start_up.h"
 

@@ -1,8 +1,8 @@
 // The window as keyboard and screen-reader users meet it: where Tab lands,
 // what the grid marks without the focus, what the accessibility interface
 // reads out, and the texts under a dark desktop palette.
-#include "dark_palette.h"
-#include "window_driver.h"
+#include "tests/main_window/dark_palette.h"
+#include "tests/main_window/window_driver.h"
 
 #include "data_access/ado_table.h"
 #include "data_access/data_source.h"

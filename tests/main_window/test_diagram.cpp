@@ -1,6 +1,6 @@
 // The diagram come alive: selecting components, the status lamps, the lamp
 // switches and writing edits back, driven through the window's controls.
-#include "window_driver.h"
+#include "tests/main_window/window_driver.h"
 
 #include "data_access/ado_command.h"
 #include "data_access/ado_connection.h"

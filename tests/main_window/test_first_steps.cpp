@@ -1,8 +1,8 @@
 // The README's "First steps", walked through the window as written there:
 // a demo table in the grid, an own query, then the connection moved to the
 // PostgreSQL server the test command starts.
-#include "../data_access/engine_fixture.h"
-#include "window_driver.h"
+#include "tests/data_access/engine_fixture.h"
+#include "tests/main_window/window_driver.h"
 
 #include "data_access/ado_connection.h"
 #include "data_access/ado_query.h"

@@ -1,6 +1,6 @@
 // The window on a screen scaled by two (QT_SCALE_FACTOR=2, set by ctest):
 // the diagram and the icon are drawn for the finer pixels, not enlarged.
-#include "window_driver.h"
+#include "tests/main_window/window_driver.h"
 
 #include "main_window/diagram_picture.h"
 #include "resources/app_icon.h"

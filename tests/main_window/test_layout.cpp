@@ -1,5 +1,5 @@
 // The window as laid out at creation, before any handler runs.
-#include "control_properties.h"
+#include "tests/main_window/control_properties.h"
 #include "main_window/globals.h"
 #include "main_window/tform1.h"
 

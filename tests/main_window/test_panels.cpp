@@ -1,8 +1,8 @@
 // The five property panels: each control mapped onto its component, and the
 // roads that cross components (keep connection, runs, filters, links,
 // refusals on open datasets, the data source's binding).
-#include "control_properties.h"
-#include "window_driver.h"
+#include "tests/main_window/control_properties.h"
+#include "tests/main_window/window_driver.h"
 
 #include "data_access/ado_command.h"
 #include "data_access/ado_connection.h"

@@ -1,6 +1,6 @@
 // The window at run time: first show, placement, resizing, what it looks
 // like, the diagram picture, the icon and the templates button.
-#include "layout_table.h"
+#include "tests/main_window/layout_table.h"
 #include "main_window/diagram_picture.h"
 #include "main_window/document_opener.h"
 #include "main_window/tform1.h"

@@ -4,7 +4,7 @@
 // is back the same operations work again.
 #include "tests/main_window/window_driver.h"
 
-#include "controls/tdbgrid_model.h"
+#include "data_controls/tdbgrid_model.h"
 #include "data_access/ado_connection.h"
 #include "data_access/ado_query.h"
 #include "data_access/errors.h"

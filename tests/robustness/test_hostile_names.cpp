@@ -5,8 +5,8 @@
 // the query. Nothing but the one row shown changes; a sentinel table survives.
 #include "tests/main_window/window_driver.h"
 
-#include "controls/tdbgrid.h"
-#include "controls/tdbgrid_model.h"
+#include "data_controls/tdbgrid.h"
+#include "data_controls/tdbgrid_model.h"
 #include "data_access/ado_query.h"
 #include "data_access/ado_table.h"
 #include "data_access/default_connection_string.h"

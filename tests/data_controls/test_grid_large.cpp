@@ -1,7 +1,7 @@
 // The grid over server-side cursors: a ten-million-row table shows its first
 // screen after one page, scrolling fetches page by page, and a half-read
 // cursor on the embedded engine lets other connections write.
-#include "grid_fixture.h"
+#include "tests/data_controls/grid_fixture.h"
 
 #include <QScrollBar>
 #include <QtTest>

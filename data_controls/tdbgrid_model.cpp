@@ -1,4 +1,4 @@
-#include "controls/tdbgrid_model.h"
+#include "data_controls/tdbgrid_model.h"
 
 #include "controls/event_guard.h"
 #include "data_access/data_source.h"

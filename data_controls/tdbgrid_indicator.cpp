@@ -1,6 +1,6 @@
-#include "controls/tdbgrid_indicator.h"
+#include "data_controls/tdbgrid_indicator.h"
 
-#include "controls/tdbgrid_model.h"
+#include "data_controls/tdbgrid_model.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,10 +2,10 @@
 // A real TDBGrid in a shown window, bound through a real TDataSource to a
 // table or a query on a real engine; messages (confirmations, the default
 // failure handler's box) are answered by a script and recorded.
-#include "../data_access/engine_fixture.h"
+#include "tests/data_access/engine_fixture.h"
 #include "controls/message_dialogs.h"
-#include "controls/tdbgrid.h"
-#include "controls/tdbgrid_model.h"
+#include "data_controls/tdbgrid.h"
+#include "data_controls/tdbgrid_model.h"
 #include "data_access/ado_query.h"
 #include "data_access/ado_table.h"
 #include "data_access/data_source.h"

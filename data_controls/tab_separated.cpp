@@ -1,4 +1,4 @@
-#include "controls/tab_separated.h"
+#include "data_controls/tab_separated.h"
 
 namespace {
 QString quoted(const QString &cell)

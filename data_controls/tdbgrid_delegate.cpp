@@ -1,8 +1,8 @@
-#include "controls/tdbgrid_delegate.h"
+#include "data_controls/tdbgrid_delegate.h"
 
 #include "controls/event_guard.h"
-#include "controls/tdbgrid.h"
-#include "controls/tdbgrid_model.h"
+#include "data_controls/tdbgrid.h"
+#include "data_controls/tdbgrid_model.h"
 #include "data_access/decimal.h"
 #include "data_access/t_field.h"
 

@@ -1,8 +1,8 @@
 // Ctrl+C and Ctrl+Shift+C in the grid: the selected cells on the clipboard
 // as tab-separated text, on the embedded engine and on PostgreSQL.
-#include "grid_fixture.h"
+#include "tests/data_controls/grid_fixture.h"
 
-#include "controls/tab_separated.h"
+#include "data_controls/tab_separated.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
-#include "grid_fixture.h"
+#include "tests/data_controls/grid_fixture.h"
 
 #include "app/failure_report.h"
 #include "controls/event_guard.h"
-#include "controls/tdbgrid_delegate.h"
+#include "data_controls/tdbgrid_delegate.h"
 #include "data_access/errors.h"
 #include "data_access/providers/session.h"
 #include "data_access/t_field.h"

@@ -1,9 +1,9 @@
 // The data grid driven as a person drives it (clicks and keys on a real
 // TDBGrid bound to a real TDataSource), on the embedded engine and on
 // PostgreSQL; every change is checked in the database itself.
-#include "grid_fixture.h"
+#include "tests/data_controls/grid_fixture.h"
 
-#include "controls/tdbgrid_delegate.h"
+#include "data_controls/tdbgrid_delegate.h"
 
 #include <QApplication>
 #include <QHeaderView>
