@@ -43,4 +43,7 @@ vettrel_test_env_start() {
   export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
   mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
   export QT_QPA_PLATFORM=offscreen
+  # Every engine is up now: a test that finds one missing fails instead of
+  # skipping (tests/data_access/missing_engine.h).
+  export VETTREL_REQUIRE_ENGINES=1
 }

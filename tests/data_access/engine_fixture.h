@@ -3,6 +3,7 @@
 // them, declared here once: how to reach each, and the few SQL texts that
 // are not the same everywhere.
 #include "data_access/login_prompt.h"
+#include "tests/data_access/missing_engine.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -44,7 +45,7 @@ EngineProfile engineNamed(const QString &name, const QString &dir);
     QFETCH(QString, engine);                                               \
     const EngineProfile var = engineNamed(engine, dir_.path());            \
     if (!var.skipReason.isEmpty())                                         \
-        QSKIP(qPrintable(var.skipReason));                                 \
+        VETTREL_SKIP_MISSING_ENGINE(var.skipReason);                       \
     createTables(var);                                                     \
     if (QTest::currentTestFailed())                                        \
         return

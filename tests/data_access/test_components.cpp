@@ -1001,7 +1001,7 @@ void TestComponents::statusReadsWhileServerStopped()
 {
     const QString ctl = qEnvironmentVariable("VETTREL_PG_CTL"), dir = qEnvironmentVariable("VETTREL_PG_DIR");
     if (ctl.isEmpty() || dir.isEmpty())
-        QSKIP("VETTREL_PG_CTL not set: no PostgreSQL server to stop");
+        VETTREL_SKIP_MISSING_ENGINE(QStringLiteral("VETTREL_PG_CTL not set: no PostgreSQL server to stop"));
     const EngineProfile engine = engineNamed(QStringLiteral("postgresql"), dir_.path());
     createTables(engine);
     Components c(engine);

@@ -5,6 +5,7 @@
 #include "data_access/providers/session.h"
 #include "data_access/providers/sqlserver.h"
 #include "tests/data_access/test_provider_sockets.h"
+#include "tests/data_access/missing_engine.h"
 #include <QElapsedTimer>
 #include <QTest>
 #include <sys/socket.h>
@@ -157,7 +158,7 @@ private slots:
         QFETCH(QString, message);
         const QString driver = qEnvironmentVariable("VETTREL_ODBC_FREETDS_DRIVER");
         if (driver.isEmpty() && message.isEmpty())
-            QSKIP("VETTREL_ODBC_FREETDS_DRIVER is not set: no FreeTDS driver registered for this run");
+            VETTREL_SKIP_MISSING_ENGINE(QStringLiteral("VETTREL_ODBC_FREETDS_DRIVER is not set: no FreeTDS driver registered for this run"));
         setSqlServerOdbcDriver(driver.isEmpty() ? QStringLiteral("FreeTDS") : driver);
         QElapsedTimer t;
         t.start();

@@ -5,6 +5,7 @@
 #include "data_access/providers/session.h"
 #include "data_access/providers/sqlserver_dialect.h"
 #include "tests/data_access/test_provider_sockets.h"
+#include "tests/data_access/missing_engine.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -354,7 +355,7 @@ private slots:
     void postgresql()
     {
         if (!havePg())
-            QSKIP("VETTREL_PG_HOST is not set: no PostgreSQL server for this run");
+            VETTREL_SKIP_MISSING_ENGINE(QStringLiteral("VETTREL_PG_HOST is not set: no PostgreSQL server for this run"));
         auto s = openSession(pgString(), cmShareExclusive, std::nullopt);
         QCOMPARE(s->engine(), Engine::PostgreSQL);
         QVERIFY(!s->connectionString().contains(env("VETTREL_PG_PASSWORD")));
@@ -411,7 +412,7 @@ private slots:
     void odbc()
     {
         if (!haveOdbc() || !havePg())
-            QSKIP("the test-local ODBC drivers or PostgreSQL are not set up for this run");
+            VETTREL_SKIP_MISSING_ENGINE(QStringLiteral("the test-local ODBC drivers or PostgreSQL are not set up for this run"));
         // A DSN, with ADO's names for the login; psqlODBC then fetches through a cursor.
         auto dsn = openSession(QStringLiteral("Provider=MSDASQL.1;Persist Security Info=True;Data Source=%1;User ID=%2;Password=%3")
                                    .arg(env("VETTREL_ODBC_PG_DSN"), env("VETTREL_PG_USER"), env("VETTREL_PG_PASSWORD")),

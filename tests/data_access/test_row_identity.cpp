@@ -78,7 +78,7 @@ bool identifiesKeylessRows(const EngineProfile &e) { return e.name != u"odbc-pos
     QFETCH(QString, engine);                                               \
     const EngineProfile var = engineNamed(engine, dir_.path());            \
     if (!var.skipReason.isEmpty())                                         \
-        QSKIP(qPrintable(var.skipReason))
+        VETTREL_SKIP_MISSING_ENGINE(var.skipReason)
 
 class TestRowIdentity : public QObject {
     Q_OBJECT

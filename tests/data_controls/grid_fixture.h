@@ -35,7 +35,7 @@ QVariant scalar(const EngineProfile &engine, const QString &sql);
     QFETCH(QString, engine);                                               \
     const EngineProfile var = engineNamed(engine, dir_.path());            \
     if (!var.skipReason.isEmpty())                                         \
-        QSKIP(qPrintable(var.skipReason));                                 \
+        VETTREL_SKIP_MISSING_ENGINE(var.skipReason);                       \
     createGridTables(var)
 
 struct GridRig {

@@ -499,7 +499,7 @@ void TestGrid::lostConnectionKeepsValues()
 {
     const EngineProfile e = engineNamed(QStringLiteral("postgresql"), dir_.path());
     if (!e.skipReason.isEmpty())
-        QSKIP(qPrintable(e.skipReason));
+        VETTREL_SKIP_MISSING_ENGINE(e.skipReason);
     createGridTables(e);
     GridRig rig(e);
     rig.table.Open();

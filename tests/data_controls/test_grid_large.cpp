@@ -102,7 +102,7 @@ void TestGridLarge::insertIntoHalfReadPostgreSqlCursor()
 {
     const EngineProfile e = engineNamed(QStringLiteral("postgresql"), dir_.path());
     if (!e.skipReason.isEmpty())
-        QSKIP(qPrintable(e.skipReason));
+        VETTREL_SKIP_MISSING_ENGINE(e.skipReason);
     runDirect(e, QStringLiteral("DROP TABLE IF EXISTS gr_pages"));
     runDirect(e, QStringLiteral("CREATE TABLE gr_pages (id INTEGER PRIMARY KEY, v VARCHAR(20))"));
     runDirect(e, QStringLiteral("INSERT INTO gr_pages SELECT x, 'r' || x FROM generate_series(1, %1) AS g(x)").arg(3 * Page));

@@ -5,6 +5,7 @@
 #include "feedback/journal_window.h"
 #include "feedback/progress_window.h"
 #include "main_window/globals.h"
+#include "tests/data_access/missing_engine.h"
 #include "tests/main_window/progress_canceller.h"
 #include "tests/main_window/window_driver.h"
 
@@ -29,7 +30,7 @@ QString pgString(const QString &password)
 
 #define REQUIRE_PG()                                                   \
     if (qEnvironmentVariable("VETTREL_PG_HOST").isEmpty())             \
-        QSKIP("VETTREL_PG_* not set: no PostgreSQL server for this test")
+        VETTREL_SKIP_MISSING_ENGINE(QStringLiteral("VETTREL_PG_* not set: no PostgreSQL server for this test"))
 
 struct JournalLine {
     QString component, engine, catalog, text, rows, failure;
@@ -209,13 +210,13 @@ private slots:
             connectionString = pgString(qEnvironmentVariable("VETTREL_PG_PASSWORD"));
         } else if (connectionString == u"odbc-sqlite") {
             if (qEnvironmentVariable("VETTREL_ODBC_SQLITE_DRIVER").isEmpty())
-                QSKIP("VETTREL_ODBC_SQLITE_DRIVER not set");
+                VETTREL_SKIP_MISSING_ENGINE(QStringLiteral("VETTREL_ODBC_SQLITE_DRIVER not set"));
             connectionString = QStringLiteral("Provider=MSDASQL;Driver=%1;Database=%2")
                                    .arg(qEnvironmentVariable("VETTREL_ODBC_SQLITE_DRIVER"), dir.filePath("c.db"));
         } else if (connectionString == u"odbc-pg") {
             REQUIRE_PG();
             if (qEnvironmentVariable("VETTREL_ODBC_PG_DSN").isEmpty())
-                QSKIP("VETTREL_ODBC_PG_DSN not set");
+                VETTREL_SKIP_MISSING_ENGINE(QStringLiteral("VETTREL_ODBC_PG_DSN not set"));
             connectionString = QStringLiteral("Provider=MSDASQL;DSN=%1;User ID=%2;Password=%3")
                                    .arg(qEnvironmentVariable("VETTREL_ODBC_PG_DSN"), qEnvironmentVariable("VETTREL_PG_USER"),
                                         qEnvironmentVariable("VETTREL_PG_PASSWORD"));

@@ -57,7 +57,7 @@ private slots:
         // 4. PostgreSQL: the ADOConnection tile, its string in the edit, the compare lamp.
         const EngineProfile pg = engineNamed(QStringLiteral("postgresql"), data_->path());
         if (!pg.skipReason.isEmpty())
-            QSKIP(qPrintable(pg.skipReason));
+            VETTREL_SKIP_MISSING_ENGINE(pg.skipReason);
         w.click("ST_Connection");
         w.type("Ed_CS", pg.connectionString);
         w.click("Led_Compare");

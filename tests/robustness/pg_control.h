@@ -2,6 +2,8 @@
 // The failing-server tests' own PostgreSQL server (VETTREL_PG2_*, started by
 // scripts/test_env.sh beside the suite's): stopped, killed and suspended
 // here without disturbing tests that run in parallel on the suite's server.
+#include "tests/data_access/missing_engine.h"
+
 #include <QProcess>
 #include <QString>
 #include <QtTest>
@@ -53,5 +55,5 @@ private:
 #define REQUIRE_SERVER(server)                                                             \
     const PgServer server;                                                                 \
     if (!server.available())                                                               \
-        QSKIP("VETTREL_PG2_* not set: no PostgreSQL server of their own for these tests"); \
+        VETTREL_SKIP_MISSING_ENGINE(QStringLiteral("VETTREL_PG2_* not set: no PostgreSQL server of their own for these tests")); \
     const ServerRestorer restorer_##server(server)

@@ -80,7 +80,7 @@ private slots:
         QFETCH(QString, name);
         const EngineProfile db = profileOf(engine, files_.path());
         if (!db.skipReason.isEmpty())
-            QSKIP(qPrintable(db.skipReason));
+            VETTREL_SKIP_MISSING_ENGINE(db.skipReason);
         if (engine == u"embedded" && name.contains(u']'))
             QSKIP("the embedded engine cannot quote a name holding ] yet");
         auto session = openSession(db.connectionString, cmUnknown, std::nullopt);

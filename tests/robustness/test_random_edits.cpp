@@ -690,7 +690,7 @@ private slots:
         QFETCH(QString, engine);
         const EngineProfile profile = engineNamed(engine, dir_.path());
         if (!profile.skipReason.isEmpty())
-            QSKIP(qPrintable(profile.skipReason));
+            VETTREL_SKIP_MISSING_ENGINE(profile.skipReason);
         const quint32 seed = randomSeed();
         qInfo("seed %u (set VETTREL_RANDOM_SEED to try another)", seed);
         int n = 0;
@@ -722,7 +722,7 @@ private slots:
         QFETCH(int, kind);
         const EngineProfile profile = engineNamed(engine, dir_.path());
         if (!profile.skipReason.isEmpty())
-            QSKIP(qPrintable(profile.skipReason));
+            VETTREL_SKIP_MISSING_ENGINE(profile.skipReason);
         const quint32 seed = randomSeed();
         qInfo("seed %u (set VETTREL_RANDOM_SEED to try another)", seed);
         int n = 0;
