@@ -460,7 +460,7 @@ private slots:
         QFETCH(QString, connection);
         QFETCH(QString, password);
         if (!havePg() || (connection.startsWith(u"Provider=MSDASQL") && !haveOdbc()))
-            QSKIP("PostgreSQL or the test-local ODBC drivers are not set up for this run");
+            VETTREL_SKIP_MISSING_ENGINE(QStringLiteral("PostgreSQL or the test-local ODBC drivers are not set up for this run"));
         const QString refusal = failureOf([&] { openSession(connection + password, cmUnknown, std::nullopt); });
         QVERIFY2(refusal.contains(u"password authentication failed for user")
                      && refusal.contains(u"connection to server") && !refusal.contains(u"****"),
@@ -498,7 +498,7 @@ private slots:
     void passwordInsideExtendedPropertiesIsDropped()
     {
         if (!haveOdbc() || !havePg())
-            QSKIP("the test-local ODBC drivers or PostgreSQL are not set up for this run");
+            VETTREL_SKIP_MISSING_ENGINE(QStringLiteral("the test-local ODBC drivers or PostgreSQL are not set up for this run"));
         const QString inner = odbcPgString().mid(QStringLiteral("Provider=MSDASQL;").size());
         auto s = openSession(QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"%1\"").arg(inner),
                              cmUnknown, std::nullopt);
