@@ -32,7 +32,7 @@ void TestLostConnection::killedBackend()
     const EngineProfile profile = engineNamed(engine, dir_.path());
     const EngineProfile pg = engineNamed(QStringLiteral("postgresql"), dir_.path());
     if (!profile.skipReason.isEmpty())
-        QSKIP(qPrintable(profile.skipReason));
+        VETTREL_SKIP_MISSING_ENGINE(profile.skipReason);
     TADOConnection connection;
     connection.setName(QStringLiteral("ADOConnection1"));
     connection.setConnectionString(profile.connectionString);

@@ -122,7 +122,7 @@ void TestSqlTexts::postgresqlStringsAreNoParameters_data()
     const EngineProfile pg = engineNamed(QStringLiteral("postgresql"), dir_.path());
     const EngineProfile odbc = engineNamed(QStringLiteral("odbc-postgresql"), dir_.path());
     if (!pg.skipReason.isEmpty())
-        QSKIP(qPrintable(pg.skipReason));
+        VETTREL_SKIP_MISSING_ENGINE(pg.skipReason);
     QTest::newRow("postgresql") << pg.connectionString;
     if (odbc.skipReason.isEmpty())
         QTest::newRow("odbc-postgresql") << odbc.connectionString;
