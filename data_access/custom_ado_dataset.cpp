@@ -754,6 +754,7 @@ void TCustomADODataSet::setFieldValue(int field, const QVariant &value)
     if (state_ != dsEdit && state_ != dsInsert)
         throw EDatabaseError(QStringLiteral("%1: Набор данных не в режиме правки или вставки").arg(Name()));
     editValues_[field] = value;
+    insertTouched_ = true;
     emit fieldValueChanged(field);
 }
 
@@ -767,9 +768,13 @@ void TCustomADODataSet::setState(TDataSetState state)
     emit stateChanged(state_);
 }
 
+// Moving on, filtering or closing posts the row being edited; a new row
+// nobody wrote a value into is dropped, not written as an empty row.
 void TCustomADODataSet::checkBrowseMode()
 {
-    if (state_ == dsEdit || state_ == dsInsert)
+    if (state_ == dsInsert && !insertTouched_)
+        Cancel();
+    else if (state_ == dsEdit || state_ == dsInsert)
         Post();
 }
 
@@ -784,8 +789,17 @@ RowWriter TCustomADODataSet::writer()
     if (!identity_)
         identity_ = session_->rowIdentity(sql);
     QStringList columns;
-    for (int i = 0; i < store_.columnCount(); ++i)
-        columns << (origins_[i].column.isEmpty() ? store_.columnName(i) : origins_[i].column);
+    for (int i = 0; i < store_.columnCount(); ++i) {
+        QString column = origins_[i].column.isEmpty() ? store_.columnName(i) : origins_[i].column;
+        // Some drivers (sqliteodbc) hand back names with junk after a NUL, or
+        // cut at a dot: two fields naming one column would write the wrong one.
+        if (const qsizetype nul = column.indexOf(QChar(u'\0')); nul >= 0)
+            column.truncate(nul);
+        if (columns.contains(column))
+            throw EDatabaseError(
+                QStringLiteral("%1: строки нельзя изменить: два поля называют один столбец «%2»").arg(Name(), column));
+        columns << column;
+    }
     return RowWriter(writeSession(), sql, columns, *identity_, Name());
 }
 
@@ -900,6 +914,7 @@ void TCustomADODataSet::startInsert(bool atEnd)
     writer();
     editValues_ = QList<QVariant>(store_.columnCount());
     originalValues_.clear();
+    insertTouched_ = false;
     insertAt_ = atEnd ? -1 : std::max(current_, 0);
     setState(dsInsert);
 }

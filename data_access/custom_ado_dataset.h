@@ -241,4 +241,5 @@ private:
     QList<QVariant> editValues_;
     QList<QVariant> originalValues_;
     int insertAt_ = -1;
+    bool insertTouched_ = false; // a field of the new row was written
 };

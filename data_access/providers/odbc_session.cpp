@@ -118,10 +118,10 @@ public:
 protected:
     void adjustColumn(ColumnDescription &column, const QSqlField &field, int, const QSqlQuery &) const override
     {
-        // Qt's ODBC driver leaves junk after the NUL that ends the name.
-        const qsizetype nul = column.baseTable.indexOf(QChar(u'\0'));
-        if (nul >= 0)
-            column.baseTable.truncate(nul);
+        // Qt's ODBC driver leaves junk after the NUL that ends a name.
+        for (QString *name : {&column.name, &column.baseTable, &column.baseColumn})
+            if (const qsizetype nul = name->indexOf(QChar(u'\0')); nul >= 0)
+                name->truncate(nul);
         if (field.typeID() == kSqlNumeric || field.typeID() == kSqlDecimal) {
             column.type = ftBCD;
             column.scale = reportedScale(field);

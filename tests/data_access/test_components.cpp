@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -115,6 +116,10 @@ private slots:
     void editing_data() { addEngineRows(); }
     void editing();
     void refusedPosts_data() { addEngineRows(); }
+    void untouchedNewRowIsDropped_data() { addEngineRows(); }
+    void untouchedNewRowIsDropped();
+    void driverColumnNames_data() { addEngineRows(); }
+    void driverColumnNames();
     void refusedPosts();
     void dataSource_data() { addEngineRows(); }
     void dataSource();
@@ -925,6 +930,75 @@ void TestComponents::editing()
     c.table.Post();
     QCOMPARE(scalar(db, QStringLiteral(R"(SELECT q || '|' || """q""" FROM da_odd)")).toString(),
              QStringLiteral("q|QUOTED"));
+}
+
+// Filtering, moving or closing with a new row nobody wrote into wrote an
+// empty row the user never typed; a row with a value is still posted.
+void TestComponents::untouchedNewRowIsDropped()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    c.table.setConnectionString(db.connectionString);
+    c.table.setTableName(QStringLiteral("da_nokey"));
+    c.table.Open();
+    const int rows = scalar(db, QStringLiteral("SELECT COUNT(*) FROM da_nokey")).toInt();
+    const QList<std::function<void()>> leaving{
+        [&] { c.table.First(); },
+        [&] { c.table.setFilter(QStringLiteral("a > 0")); c.table.setFiltered(true); },
+        [&] { c.table.setFiltered(false); },
+        [&] { c.table.Append(); }, // a second append over the first
+        [&] { c.table.Close(); c.table.Open(); },
+    };
+    for (const auto &leave : leaving) {
+        if (!c.table.Active())
+            c.table.Open();
+        c.table.Append();
+        leave();
+        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM da_nokey")).toInt(), rows);
+        c.table.Cancel();
+    }
+    c.table.Append();
+    c.table.FieldByName(QStringLiteral("a")).setValue(77);
+    c.table.First();
+    QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM da_nokey WHERE a = 77")).toInt(), 1);
+}
+
+// Column names as the driver hands them back: sqliteodbc cut "i.j" to "j"
+// (an edit of i.j then went to j) and read "Сумма" with junk after a NUL.
+void TestComponents::driverColumnNames()
+{
+    USE_ENGINE(db);
+    runDirect(db, QStringLiteral("DROP TABLE IF EXISTS da_names"));
+    runDirect(db, QStringLiteral(R"(CREATE TABLE da_names (id INTEGER PRIMARY KEY, "Сумма" VARCHAR(10), "Сумма ✓" VARCHAR(10)))"));
+    runDirect(db, QStringLiteral("INSERT INTO da_names VALUES (1, 'u', 'w')"));
+    runDirect(db, QStringLiteral("DROP TABLE IF EXISTS da_dots"));
+    runDirect(db, QStringLiteral(R"(CREATE TABLE da_dots (id INTEGER PRIMARY KEY, "i.j" VARCHAR(10), j VARCHAR(10)))"));
+    runDirect(db, QStringLiteral("INSERT INTO da_dots VALUES (1, 'same', 'same')"));
+    Components c(db);
+    c.table.setConnectionString(db.connectionString);
+    c.table.setTableName(QStringLiteral("da_names"));
+    c.table.Open();
+    QCOMPARE(c.table.Fields(1).FieldName(), QStringLiteral("Сумма"));
+    QCOMPARE(c.table.Fields(2).FieldName(), QStringLiteral("Сумма ✓"));
+    c.table.Edit();
+    c.table.Fields(1).setAsString(QStringLiteral("v"));
+    c.table.Post();
+    QCOMPARE(scalar(db, QStringLiteral(R"(SELECT "Сумма" || "Сумма ✓" FROM da_names)")).toString(), QStringLiteral("vw"));
+
+    c.table.Close();
+    c.table.setTableName(QStringLiteral("da_dots"));
+    c.table.Open();
+    if (c.table.Fields(1).FieldName() == QStringLiteral("i.j")) {
+        c.table.Edit();
+        c.table.Fields(1).setAsString(QStringLiteral("EDT"));
+        c.table.Post();
+        QCOMPARE(scalar(db, QStringLiteral(R"(SELECT "i.j" FROM da_dots)")).toString(), QStringLiteral("EDT"));
+    } else {
+        // The driver cut the name: two fields name one column, so no edit.
+        const QString refused = thrown<EDatabaseError>([&] { c.table.Edit(); });
+        QVERIFY2(refused.contains(QStringLiteral("«j»")), qPrintable(refused));
+    }
+    QCOMPARE(scalar(db, QStringLiteral("SELECT j FROM da_dots")).toString(), QStringLiteral("same"));
 }
 
 void TestComponents::refusedPosts()
