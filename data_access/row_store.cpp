@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 #include <bit>
+#include <cstring>
 
 namespace {
 bool isWhole(int typeId)
@@ -36,6 +37,51 @@ TFieldType typeOfValue(const QVariant &v)
 
 // The text end offsets share the integer array of text columns.
 bool usesBytes(TFieldType t) { return t == ftWideString || t == ftBlob; }
+
+// Chunks start small, for the many small datasets, and double up to a size
+// past which a fresh chunk's pages are mapped lazily anyway.
+constexpr std::size_t FirstChunk = std::size_t(1) << 16;
+constexpr std::size_t LargestChunk = std::size_t(1) << 22;
+}
+
+std::int64_t RowStore::TextChunks::append(const char *p, std::size_t n)
+{
+    if (n == 0)
+        return end_;
+    Chunk *last = chunks_.empty() ? nullptr : &chunks_.back();
+    if (!last || std::size_t(end_ - last->start) + n > last->capacity) {
+        const std::size_t slot = std::size_t(1) << SlotShift;
+        std::size_t capacity = last ? std::min(last->capacity * 2, LargestChunk) : FirstChunk;
+        capacity = std::max(capacity, (n + slot - 1) & ~(slot - 1));
+        const std::int64_t start = std::int64_t(slots_.size()) << SlotShift;
+        // Not value-initialised: pages are touched only as values fill them.
+        chunks_.push_back({std::unique_ptr<char[]>(new char[capacity]), start, capacity});
+        slots_.insert(slots_.end(), capacity >> SlotShift, std::uint32_t(chunks_.size() - 1));
+        last = &chunks_.back();
+        end_ = start;
+    }
+    std::memcpy(last->data.get() + (end_ - last->start), p, n);
+    end_ += std::int64_t(n);
+    return end_;
+}
+
+const char *RowStore::TextChunks::at(std::int64_t previousEnd, std::int64_t end, std::size_t &size) const
+{
+    size = 0;
+    if (end == previousEnd)
+        return "";
+    const Chunk &c = chunks_[slots_[std::size_t((end - 1) >> SlotShift)]];
+    const std::int64_t begin = std::max(previousEnd, c.start);  // past the gap a new chunk leaves
+    size = std::size_t(end - begin);
+    return c.data.get() + (begin - c.start);
+}
+
+std::size_t RowStore::TextChunks::bytes() const
+{
+    std::size_t n = slots_.capacity() * sizeof(std::uint32_t) + chunks_.capacity() * sizeof(Chunk);
+    for (const Chunk &c : chunks_)
+        n += c.capacity;
+    return n;
 }
 
 void RowStore::reset(const QList<ColumnSpec> &columns)
@@ -78,7 +124,7 @@ void RowStore::pushSlot(Column &c)
     if (c.type == ftFloat)
         c.doubles.push_back(0);
     else if (usesBytes(c.type))
-        c.ints.push(std::int64_t(c.bytes.size()));
+        c.ints.push(c.bytes.end());
     else
         c.ints.push(0);
 }
@@ -108,8 +154,7 @@ void RowStore::appendText(int column, const char *utf8, std::size_t size)
 {
     Column &c = columns_[column];
     pushNullBit(c, false);
-    c.bytes.insert(c.bytes.end(), utf8, utf8 + size);
-    c.ints.push(std::int64_t(c.bytes.size()));
+    c.ints.push(c.bytes.append(utf8, size));
     c.seenValue = true;
 }
 
@@ -184,14 +229,12 @@ void RowStore::storeInSlot(Column &c, const QVariant &v)
     }
     case ftBlob: {
         const QByteArray b = v.toByteArray();
-        c.bytes.insert(c.bytes.end(), b.begin(), b.end());
-        c.ints.push(std::int64_t(c.bytes.size()));
+        c.ints.push(c.bytes.append(b.constData(), std::size_t(b.size())));
         break;
     }
     case ftWideString: {
         const QByteArray b = v.toString().toUtf8();
-        c.bytes.insert(c.bytes.end(), b.begin(), b.end());
-        c.ints.push(std::int64_t(c.bytes.size()));
+        c.ints.push(c.bytes.append(b.constData(), std::size_t(b.size())));
         break;
     }
     default: c.ints.push(v.toLongLong()); break;
@@ -215,7 +258,7 @@ void RowStore::append(int column, const QVariant &v)
             c.typeFromData = false;
             c.ints = PackedInts();
             c.doubles.clear();
-            c.bytes.clear();
+            c.bytes = TextChunks();
             for (int i = 0; i < rows_; ++i)
                 pushSlot(c);
         }
@@ -259,10 +302,11 @@ QVariant RowStore::value(int row, int column) const
         if (null)
             return QVariant(c.type == ftBlob ? QMetaType::fromType<QByteArray>() : QMetaType::fromType<QString>());
         const std::int64_t end = c.ints.at(r), begin = r == 0 ? 0 : c.ints.at(r - 1);
-        const char *p = c.bytes.data() + begin;
+        std::size_t size;
+        const char *p = c.bytes.at(begin, end, size);
         if (c.type == ftBlob)
-            return QByteArray(p, qsizetype(end - begin));
-        return QString::fromUtf8(p, qsizetype(end - begin));
+            return QByteArray(p, qsizetype(size));
+        return QString::fromUtf8(p, qsizetype(size));
     }
     default: break;
     }
@@ -302,8 +346,7 @@ RowStore::RawCell RowStore::raw(int row, int column) const
     } else if (usesBytes(c.type)) {
         const std::int64_t end = c.ints.at(r), begin = r == 0 ? 0 : c.ints.at(r - 1);
         cell.kind = RawCell::Bytes;
-        cell.bytes = c.bytes.data() + begin;
-        cell.size = std::size_t(end - begin);
+        cell.bytes = c.bytes.at(begin, end, cell.size);
     } else {
         cell.kind = RawCell::Int;
         cell.integer = c.ints.at(r);
@@ -321,7 +364,7 @@ std::size_t RowStore::bytesUsed() const
 {
     std::size_t n = sizeof *this;
     for (const Column &c : columns_) {
-        n += sizeof c + c.nulls.capacity() * 8 + c.ints.bytes() + c.doubles.capacity() * 8 + c.bytes.capacity();
+        n += sizeof c + c.nulls.capacity() * 8 + c.ints.bytes() + c.doubles.capacity() * 8 + c.bytes.bytes();
         n += std::size_t(c.aside.size()) * 64;
     }
     return n;

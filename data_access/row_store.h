@@ -1,6 +1,6 @@
 #pragma once
-// The rows a dataset has fetched, column by column: typed arrays, one byte
-// buffer per text column and a null bitmap, so a cell costs a few bytes and
+// The rows a dataset has fetched, column by column: typed arrays, chunked
+// byte storage per text column and a null bitmap, so a cell costs a few bytes and
 // no allocation of its own. Values of another type than their column's (a
 // loosely typed engine) and edited cells are kept aside per cell.
 #include "data_access/field_type.h"
@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QList>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 struct ColumnSpec {
@@ -73,6 +74,33 @@ public:
     std::size_t bytesUsed() const;
 
 private:
+    // Text and blob bytes in chunks that are never moved once written, so
+    // growing a column copies nothing and an open's peak memory is what it
+    // keeps. Offsets are virtual: every chunk starts on a slot boundary and
+    // covers whole slots, so an offset finds its chunk by a shift. A value
+    // never straddles chunks; one that does not fit starts a new chunk.
+    class TextChunks {
+    public:
+        static constexpr int SlotShift = 16;
+        // The offset just past the last value: the next value's start unless it starts a chunk.
+        std::int64_t end() const { return end_; }
+        // Stores the bytes; returns the value's end offset.
+        std::int64_t append(const char *p, std::size_t n);
+        // The bytes of the value that ends at `end` and began after `previousEnd`.
+        const char *at(std::int64_t previousEnd, std::int64_t end, std::size_t &size) const;
+        std::size_t bytes() const;
+
+    private:
+        struct Chunk {
+            std::unique_ptr<char[]> data;
+            std::int64_t start;
+            std::size_t capacity;
+        };
+        std::vector<Chunk> chunks_;
+        std::vector<std::uint32_t> slots_;  // chunk index of each slot
+        std::int64_t end_ = 0;
+    };
+
     struct Column {
         QString name;
         TFieldType type;
@@ -83,7 +111,7 @@ private:
         std::vector<std::uint64_t> nulls;
         PackedInts ints;            // whole numbers, booleans, days, milliseconds, decimal mantissas, text ends
         std::vector<double> doubles;
-        std::vector<char> bytes;    // text (UTF-8) and blobs, one after the other
+        TextChunks bytes;           // text (UTF-8) and blobs
         QHash<int, QVariant> aside; // cells whose value does not fit the column
     };
 

@@ -19,6 +19,7 @@ private slots:
     void typedColumnsRoundTrip();
     void wholeNumbersWidenWithoutLoss();
     void looseTypesAndEdits();
+    void textsAcrossChunkBoundaries();
 };
 
 void TestRowStore::decimalText_data()
@@ -211,6 +212,61 @@ void TestRowStore::looseTypesAndEdits()
     s.setValue(2, 0, 3);
     QVERIFY(!s.isNull(2, 0));
     QCOMPARE(s.value(2, 0).toInt(), 3);
+}
+
+// Text sizes that fill chunks exactly, spill past them and outgrow the
+// largest chunk, interleaved with empty texts, NULLs and blobs through
+// append(): every cell reads back byte for byte, through value() and raw().
+void TestRowStore::textsAcrossChunkBoundaries()
+{
+    RowStore store;
+    store.reset({{"t", ftWideString}, {"b", ftBlob}});
+    const char *const pieces[] = {"a", "Ж", "€", "😀"};  // 1, 2, 3 and 4 bytes of UTF-8
+    QList<QVariant> texts, blobs;
+    int sizes[] = {0, 1, 65535, 65536, 65537, 3, 131072, 5 << 20, 0, 7, (1 << 22) + 1, 200000};
+    int n = 0;
+    for (int round = 0; round < 40; ++round) {
+        for (int size : sizes) {
+            QVariant text;
+            if ((n % 7) != 6) {
+                QByteArray u;
+                while (u.size() < size)
+                    u += pieces[(n + u.size()) % 4] + QByteArray::number(n);
+                text = QString::fromUtf8(u);
+            } else {
+                text = QVariant(QMetaType::fromType<QString>());
+            }
+            const QVariant blob = (n % 5) == 4 ? QVariant(QMetaType::fromType<QByteArray>())
+                                               : QVariant(QByteArray(size % 1000, char(n)));
+            if (text.isNull())
+                store.appendNull(0);
+            else {
+                const QByteArray u = text.toString().toUtf8();
+                store.appendText(0, u.constData(), std::size_t(u.size()));
+            }
+            store.append(1, blob);
+            store.endRow();
+            texts << text;
+            blobs << blob;
+            ++n;
+        }
+        if (round == 2)  // the large ones once are enough
+            for (int &size : sizes)
+                size = std::min(size, 70000);
+    }
+    QCOMPARE(store.rowCount(), n);
+    for (int r = 0; r < n; ++r) {
+        QVERIFY2(store.value(r, 0) == texts[r], qPrintable(QString::number(r)));
+        QCOMPARE(store.value(r, 0).isNull(), texts[r].isNull());
+        QCOMPARE(store.value(r, 1), blobs[r]);
+        const RowStore::RawCell cell = store.raw(r, 0);
+        if (texts[r].isNull()) {
+            QCOMPARE(cell.kind, RowStore::RawCell::Null);
+        } else {
+            QCOMPARE(cell.kind, RowStore::RawCell::Bytes);
+            QCOMPARE(QByteArray(cell.bytes, qsizetype(cell.size)), texts[r].toString().toUtf8());
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRowStore)
