@@ -102,7 +102,7 @@ public:
             break;
         case RowStore::RawCell::Bytes:
             if (store_.columnType(field) == ftWideString)
-                return FilterCell::ofText(decoder_.decode(QByteArrayView(raw.bytes, qsizetype(raw.size))));
+                return decoder_.cell(QByteArrayView(raw.bytes, qsizetype(raw.size)));
             break;
         case RowStore::RawCell::Aside: break;
         }

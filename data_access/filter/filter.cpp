@@ -7,6 +7,8 @@
 #include <QStringMatcher>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 using filter_values::Decimal;
@@ -34,6 +36,9 @@ struct Clause {
     QString text;
     LikeShape shape = LikeShape::Exact;
     QStringMatcher matcher;
+    // Text and Like: `text` lower-cased, when it is all ASCII, for UTF-8 cells.
+    bool ascii = false;
+    QByteArray asciiFolded;
     qint64 dateKey = 0;  // Date
     int timeMs = 0;      // Time
     bool boolean = false;
@@ -227,7 +232,129 @@ bool matchBoolean(const Clause &c, const FilterCell &cell)
     return decide(c.op, threeWay(int(v), int(c.boolean)));
 }
 
+// ---------------------------------------------------------------------------
+// Text tests on UTF-8 bytes. Exact only when both sides are ASCII: Unicode
+// case folding maps a few other characters onto ASCII letters (the Kelvin
+// sign onto k), and UTF-16 code units do not sort as UTF-8 bytes do.
+
+bool isAscii(QByteArrayView bytes)
+{
+    const char *p = bytes.data();
+    std::size_t n = std::size_t(bytes.size());
+    std::uint64_t any = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        any |= w;
+    }
+    for (; n > 0; ++p, --n)
+        any |= std::uint8_t(*p);
+    return (any & 0x8080808080808080ull) == 0;
+}
+
+inline unsigned char foldAscii(char ch)
+{
+    const unsigned char u = static_cast<unsigned char>(ch);
+    return unsigned(u - 'A') < 26u ? u | 0x20 : u;
+}
+
+// Case-insensitive three-way comparison of ASCII text with a folded ASCII value.
+int compareAscii(const char *a, std::size_t an, const char *folded, std::size_t bn)
+{
+    const std::size_t n = std::min(an, bn);
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char x = foldAscii(a[i]), y = static_cast<unsigned char>(folded[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return threeWay(an, bn);
+}
+
+bool equalsAscii(const char *a, const char *folded, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        if (foldAscii(a[i]) != static_cast<unsigned char>(folded[i]))
+            return false;
+    return true;
+}
+
+bool containsAscii(QByteArrayView text, const QByteArray &folded)
+{
+    const std::size_t m = std::size_t(folded.size()), n = std::size_t(text.size());
+    if (m == 0)
+        return true;
+    if (m > n)
+        return false;
+    const char *t = text.data();
+    const unsigned char first = static_cast<unsigned char>(folded[0]);
+    for (std::size_t i = 0; i + m <= n; ++i)
+        if (foldAscii(t[i]) == first && equalsAscii(t + i + 1, folded.constData() + 1, m - 1))
+            return true;
+    return false;
+}
+
+// A Text or Like clause on a UTF-8 cell, decoding no more than the test
+// reads. Each UTF-16 code unit takes at most 3 bytes (a surrogate pair 4
+// for 2 units), so the first or last 4·L bytes hold the first or last L
+// units whole, and a text of more than 3·L bytes has more than L units.
+bool matchUtf8(const Clause &c, const FilterCell &cell)
+{
+    const QByteArrayView text = cell.utf8;
+    const char *t = text.data();
+    const std::size_t n = std::size_t(text.size()), m = std::size_t(c.asciiFolded.size());
+    const std::size_t units = std::size_t(c.text.size());
+    const char *f = c.asciiFolded.constData();
+    const bool like = c.how == How::Like;
+    const LikeShape shape = like ? c.shape : LikeShape::Exact;
+    switch (shape) {
+    case LikeShape::Any: return true;
+    case LikeShape::Prefix: {
+        if (c.ascii && isAscii(text.first(std::min(n, m))))
+            return n >= m && equalsAscii(t, f, m);
+        return likeMatches(c, cell.decoder->decode(text.first(std::min(n, 4 * units))));
+    }
+    case LikeShape::Suffix: {
+        if (c.ascii && isAscii(text.last(std::min(n, m))))
+            return n >= m && equalsAscii(t + (n - m), f, m);
+        QByteArrayView tail = text.last(std::min(n, 4 * units));
+        while (!tail.isEmpty() && (std::uint8_t(tail.front()) & 0xC0) == 0x80 && tail.size() < text.size())
+            tail = tail.sliced(1);  // start on a character, not inside one
+        return likeMatches(c, cell.decoder->decode(tail));
+    }
+    case LikeShape::Contains:
+        if (c.ascii && isAscii(text))
+            return containsAscii(text, c.asciiFolded);
+        return likeMatches(c, cell.decoder->decode(text));
+    case LikeShape::Exact:
+        break;
+    }
+    // Exact, or a comparison.
+    if (c.ascii && isAscii(text)) {
+        const int order = compareAscii(t, n, f, m);
+        return like ? order == 0 : decide(c.op, order);
+    }
+    if (n > 3 * units && (like || c.op == Op::Eq || c.op == Op::Ne))
+        return !like && c.op == Op::Ne;
+    const QStringView value = cell.decoder->decode(text);
+    return like ? likeMatches(c, value) : decide(c.op, value.compare(c.text, Qt::CaseInsensitive));
+}
+
+bool matchDecoded(const Clause &c, const FilterCell &cell);
+
 bool matchClause(const Clause &c, const FilterCell &cell)
+{
+    if (cell.decoder) {
+        if (c.how == How::Text || c.how == How::Like)
+            return matchUtf8(c, cell);
+        FilterCell decoded = cell;
+        decoded.text = cell.decoder->decode(cell.utf8);
+        decoded.decoder = nullptr;
+        return matchDecoded(c, decoded);
+    }
+    return matchDecoded(c, cell);
+}
+
+bool matchDecoded(const Clause &c, const FilterCell &cell)
 {
     if (c.how == How::NullTest)
         return (cell.type == FilterCell::Type::Null) == (c.op == Op::IsNull);
@@ -758,8 +885,13 @@ Filter Filter::compile(const QString &text, const QList<FilterField> &fields)
     // now that the clauses have reached their final place.
     for (Group &g : program->groups)
         for (Clause &c : g)
-            if (c.how == How::Numeric)
+            if (c.how == How::Numeric) {
                 filter_values::readDecimal(c.text, c.decimal);
+            } else if (c.how == How::Text || c.how == How::Like) {
+                c.ascii = std::all_of(c.text.cbegin(), c.text.cend(), [](QChar ch) { return ch.unicode() < 0x80; });
+                if (c.ascii)
+                    c.asciiFolded = c.text.toLatin1().toLower();
+            }
     f.program_ = program;
     return f;
 }
@@ -858,12 +990,23 @@ FilterCell filterCellOf(const QVariant &v, QString &scratch)
     return FilterCell::ofText(scratch);
 }
 
+FilterCell FilterUtf8Decoder::cell(QByteArrayView utf8)
+{
+    FilterCell c;
+    c.type = FilterCell::Type::Text;
+    c.utf8 = utf8;
+    c.decoder = this;
+    return c;
+}
+
 QStringView FilterUtf8Decoder::decode(QByteArrayView utf8)
 {
     // UTF-8 never takes more UTF-16 code units than it has bytes.
     if (buffer_.size() < utf8.size())
         buffer_.resize(utf8.size());
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a sequence cut short at the end reads as U+FFFD, as in
+    // QString::fromUtf8, not as nothing.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QChar *end = decoder.appendToBuffer(buffer_.data(), utf8);
     return QStringView(buffer_.constData(), end - buffer_.constData());
 }

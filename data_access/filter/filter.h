@@ -55,6 +55,8 @@ public:
     virtual QVariant value(int field) const = 0;
 };
 
+class FilterUtf8Decoder;
+
 // One value handed to the typed path without a QVariant. The text view must
 // stay valid until the next cell() call on the same row.
 struct FilterCell {
@@ -69,6 +71,10 @@ struct FilterCell {
         int timeMs;      // milliseconds since midnight
     };
     QStringView text;  // Type::Text: text, decimal text, or a date written as text
+    // Type::Text kept as UTF-8 instead, decoded into `text` only when a test
+    // cannot be answered on the bytes (see FilterUtf8Decoder::cell()).
+    QByteArrayView utf8;
+    FilterUtf8Decoder *decoder = nullptr;
 
     FilterCell() : integer(0) {}
     static FilterCell null() { return {}; }
@@ -99,6 +105,10 @@ public:
 class FilterUtf8Decoder {
 public:
     QStringView decode(QByteArrayView utf8);
+    // A text cell over the bytes themselves: ASCII text against an ASCII
+    // value or pattern is compared on the bytes, anything else is decoded
+    // here first. The bytes must stay valid as the view above.
+    FilterCell cell(QByteArrayView utf8);
 
 private:
     QString buffer_;

@@ -58,6 +58,8 @@ private slots:
     void refuses();
     void typedCellsOfARowStore_data();
     void typedCellsOfARowStore();
+    void utf8CellsMatchAsDecoded_data();
+    void utf8CellsMatchAsDecoded();
     void emptyFilterAndFieldsUsed();
     void copiesShareTheCompiledProgram();
 };
@@ -228,6 +230,16 @@ private:
     mutable FilterUtf8Decoder decoder_;
 };
 
+// Only Name holds a value.
+class OneTextRow : public TypedFilterRow {
+public:
+    explicit OneTextRow(FilterCell name) : name_(name) {}
+    FilterCell cell(int field) const override { return field == 1 ? name_ : FilterCell::null(); }
+
+private:
+    FilterCell name_;
+};
+
 void TestFilter::typedCellsOfARowStore_data()
 {
     QTest::addColumn<QString>("text");
@@ -254,6 +266,47 @@ void TestFilter::typedCellsOfARowStore()
         if (filter.matchesTyped(store[i]))
             hit << QString::number(i + 1);
     QCOMPARE(hit.join(','), ids);
+}
+
+// Text tests answered on UTF-8 bytes agree with the same tests on the
+// decoded text, for every pair of these texts and filters: ASCII and not,
+// characters that fold onto ASCII letters, surrogate pairs, texts shorter
+// and longer than the pattern, and bytes that are not UTF-8 at all.
+void TestFilter::utf8CellsMatchAsDecoded_data()
+{
+    QTest::addColumn<QString>("text");
+    const char *const filters[] = {
+        "Name LIKE 'k*'", "Name LIKE '*k'", "Name LIKE '*ELV*'", "Name LIKE 'kelvin'", "Name LIKE 's*'",
+        "Name LIKE 'strasse'", "Name LIKE 'возврат*'", "Name LIKE '*ВОЗВРАТ'", "Name LIKE '*ТОВ*'",
+        "Name LIKE '*😀'", "Name LIKE '😀*'", "Name LIKE '*b'", "Name LIKE ''", "Name LIKE '*'", "Name LIKE 'i*'",
+        "Name LIKE 'ärg*'", "Name = 'abc'", "Name <> 'ABC'", "Name < 'abd'", "Name >= 'Zeta'", "Name > 'z'",
+        "Name <= '_'", "Name = ''", "Name <> ''", "Name = 'возврат товара'", "Name <> 'ВОЗВРАТ'",
+        "Name < 'ВОЗВРАТ'", "Name = 'kelvin'", "Name > '😀'", "Name < 'a😀'", "Name = 'ÄRGER'",
+        "Name > '\uFFFD'", "Name LIKE 'ab*' OR Name LIKE '*😀b'",
+    };
+    for (const char *f : filters)
+        QTest::newRow(f) << QString::fromUtf8(f);
+}
+
+void TestFilter::utf8CellsMatchAsDecoded()
+{
+    QFETCH(QString, text);
+    const QByteArray long1 = QByteArray("k") + QByteArray(300, 'x');
+    const QByteArray long2 = QString(QStringLiteral("возврат") + QString(300, u'ж')).toUtf8();
+    const QList<QByteArray> values = {
+        "", "k", "K", "Kelvin", "\u212A" "elvin", "kelvi\u212A", "\u017Ftrasse", "STRASSE", "возврат товара",
+        "ВОЗВРАТ", "возвра", "товара возврат", "x😀", "😀", "a😀b", "ab😀", "😀b", "abc", "ABC", "abd", "ab", "_abc",
+        "Zeta", "zeta", "İstanbul", "istanbul", "Ärger", "ärger", long1, long2, "\xC3", "ab\xFF", "\x80" "abc",
+        "k\xE2\x82", "\xF0\x9F\x98",
+    };
+    const Filter filter = Filter::compile(text, fields);
+    for (const QByteArray &v : values) {
+        // The text as the dataset shows it, bad bytes as U+FFFD.
+        const QString shown = QString::fromUtf8(v);
+        const bool expected = filter.matchesTyped(OneTextRow(FilterCell::ofText(shown)));
+        FilterUtf8Decoder onBytes;
+        QVERIFY2(filter.matchesTyped(OneTextRow(onBytes.cell(v))) == expected, v.toHex().constData());
+    }
 }
 
 void TestFilter::emptyFilterAndFieldsUsed()

@@ -30,3 +30,24 @@ private:
     const QVariantList &values_;
     mutable QString scratch_;
 };
+
+// The typed path fed as the row store feeds it: text as UTF-8 bytes, which
+// the filter matches on directly where it can, other values as CellRow does.
+class Utf8Row : public TypedFilterRow {
+public:
+    explicit Utf8Row(const QVariantList &values) : values_(values) {}
+    FilterCell cell(int field) const override
+    {
+        const QVariant &v = values_.at(field);
+        if (v.typeId() != QMetaType::QString || v.isNull())
+            return filterCellOf(v, scratch_);
+        bytes_ = v.toString().toUtf8();
+        return decoder_.cell(bytes_);
+    }
+
+private:
+    const QVariantList &values_;
+    mutable QString scratch_;
+    mutable QByteArray bytes_;
+    mutable FilterUtf8Decoder decoder_;
+};

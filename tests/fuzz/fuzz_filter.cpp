@@ -71,7 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     FUZZ_CHECK(filter.isEmpty() == text.trimmed().isEmpty());
     for (const QVariantList &row : rows())
-        FUZZ_CHECK(filter.matches(VariantRow(row)) == filter.matchesTyped(CellRow(row)));
+    {
+        const bool viaVariant = filter.matches(VariantRow(row));
+        FUZZ_CHECK(viaVariant == filter.matchesTyped(CellRow(row)));
+        FUZZ_CHECK(viaVariant == filter.matchesTyped(Utf8Row(row)));
+    }
     for (const auto &p : prices)
         FUZZ_CHECK(filter.matchesTyped(PriceRow(FilterCell::ofDecimal(p.mantissa, p.scale)))
                    == filter.matchesTyped(PriceRow(FilterCell::ofText(p.text))));
