@@ -39,6 +39,9 @@ struct Clause {
     // Text and Like: `text` lower-cased, when it is all ASCII, for UTF-8 cells.
     bool ascii = false;
     QByteArray asciiFolded;
+    // Text and Like: `text`'s first character case-folded, when it is not a
+    // surrogate, to turn most texts down before decoding them.
+    char32_t firstFolded = 0;
     qint64 dateKey = 0;  // Date
     int timeMs = 0;      // Time
     bool boolean = false;
@@ -293,6 +296,50 @@ bool containsAscii(QByteArrayView text, const QByteArray &folded)
     return false;
 }
 
+// The first character of well-formed UTF-8 text; 0 when the text is empty
+// or does not start with a well-formed sequence.
+char32_t firstCodePoint(QByteArrayView text)
+{
+    const auto *p = reinterpret_cast<const std::uint8_t *>(text.data());
+    const qsizetype n = text.size();
+    if (n == 0)
+        return 0;
+    const std::uint8_t b = p[0];
+    int more = 0;
+    char32_t cp = 0;
+    if (b < 0x80)
+        return b;
+    if (b >= 0xC2 && b <= 0xDF)
+        more = 1, cp = b & 0x1F;
+    else if (b >= 0xE0 && b <= 0xEF)
+        more = 2, cp = b & 0x0F;
+    else if (b >= 0xF0 && b <= 0xF4)
+        more = 3, cp = b & 0x07;
+    else
+        return 0;
+    if (n <= more)
+        return 0;
+    for (int i = 1; i <= more; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    const bool overlong = (more == 2 && cp < 0x800) || (more == 3 && cp < 0x10000);
+    if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        return 0;
+    return cp;
+}
+
+// False when the text's first character cannot fold onto the value's: the
+// case-insensitive comparison differs at the first character already.
+bool firstMayMatch(const Clause &c, QByteArrayView text)
+{
+    if (c.firstFolded == 0)
+        return true;
+    const char32_t cp = firstCodePoint(text);
+    return cp == 0 || QChar::toCaseFolded(cp) == c.firstFolded;
+}
+
 // A Text or Like clause on a UTF-8 cell, decoding no more than the test
 // reads. Each UTF-16 code unit takes at most 3 bytes (a surrogate pair 4
 // for 2 units), so the first or last 4·L bytes hold the first or last L
@@ -311,6 +358,8 @@ bool matchUtf8(const Clause &c, const FilterCell &cell)
     case LikeShape::Prefix: {
         if (c.ascii && isAscii(text.first(std::min(n, m))))
             return n >= m && equalsAscii(t, f, m);
+        if (!firstMayMatch(c, text))
+            return false;
         return likeMatches(c, cell.decoder->decode(text.first(std::min(n, 4 * units))));
     }
     case LikeShape::Suffix: {
@@ -333,7 +382,7 @@ bool matchUtf8(const Clause &c, const FilterCell &cell)
         const int order = compareAscii(t, n, f, m);
         return like ? order == 0 : decide(c.op, order);
     }
-    if (n > 3 * units && (like || c.op == Op::Eq || c.op == Op::Ne))
+    if ((like || c.op == Op::Eq || c.op == Op::Ne) && (n > 3 * units || !firstMayMatch(c, text)))
         return !like && c.op == Op::Ne;
     const QStringView value = cell.decoder->decode(text);
     return like ? likeMatches(c, value) : decide(c.op, value.compare(c.text, Qt::CaseInsensitive));
@@ -891,6 +940,8 @@ Filter Filter::compile(const QString &text, const QList<FilterField> &fields)
                 c.ascii = std::all_of(c.text.cbegin(), c.text.cend(), [](QChar ch) { return ch.unicode() < 0x80; });
                 if (c.ascii)
                     c.asciiFolded = c.text.toLatin1().toLower();
+                if (!c.text.isEmpty() && !c.text.front().isSurrogate())
+                    c.firstFolded = QChar::toCaseFolded(char32_t(c.text.front().unicode()));
             }
     f.program_ = program;
     return f;

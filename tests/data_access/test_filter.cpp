@@ -282,7 +282,8 @@ void TestFilter::utf8CellsMatchAsDecoded_data()
         "Name LIKE 'ärg*'", "Name = 'abc'", "Name <> 'ABC'", "Name < 'abd'", "Name >= 'Zeta'", "Name > 'z'",
         "Name <= '_'", "Name = ''", "Name <> ''", "Name = 'возврат товара'", "Name <> 'ВОЗВРАТ'",
         "Name < 'ВОЗВРАТ'", "Name = 'kelvin'", "Name > '😀'", "Name < 'a😀'", "Name = 'ÄRGER'",
-        "Name > '\uFFFD'", "Name LIKE 'ab*' OR Name LIKE '*😀b'",
+        "Name > '\uFFFD'", "Name LIKE 'ab*' OR Name LIKE '*😀b'", "Name LIKE 'σοφ*'", "Name = 'ΣΟΦΊΑ'",
+        "Name LIKE 'ёж'", "Name <> 'Ёж'", "Name LIKE 'ΣΟΦ*'",
     };
     for (const char *f : filters)
         QTest::newRow(f) << QString::fromUtf8(f);
@@ -297,7 +298,7 @@ void TestFilter::utf8CellsMatchAsDecoded()
         "", "k", "K", "Kelvin", "\u212A" "elvin", "kelvi\u212A", "\u017Ftrasse", "STRASSE", "возврат товара",
         "ВОЗВРАТ", "возвра", "товара возврат", "x😀", "😀", "a😀b", "ab😀", "😀b", "abc", "ABC", "abd", "ab", "_abc",
         "Zeta", "zeta", "İstanbul", "istanbul", "Ärger", "ärger", long1, long2, "\xC3", "ab\xFF", "\x80" "abc",
-        "k\xE2\x82", "\xF0\x9F\x98",
+        "k\xE2\x82", "\xF0\x9F\x98", "Σοφία", "ςοφ", "σοφ", "ΣΟΦΙΑ", "Ёж", "ЁЖ", "ежи", "\xC0\x80", "\xED\xA0\x80ж",
     };
     const Filter filter = Filter::compile(text, fields);
     for (const QByteArray &v : values) {
