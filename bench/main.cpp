@@ -8,7 +8,7 @@
 //   vettrel_bench --child make FILE [business] writes big_1000000 (or biz_1000000) into FILE
 //   vettrel_bench --child open CONNECTION TABLE   opens TABLE on a client cursor, prints added and peak bytes
 //   vettrel_bench --child qt FILE TABLE        the same for QSqlQueryModel on a SQLite file
-//   vettrel_bench --child filter FILE TABLE    opens a synthetic TABLE and filters it ten times
+//   vettrel_bench --child filter FILE TABLE    opens TABLE (either data set) and filters it ten times
 //   vettrel_bench --child beside CURSOR OTHER  PostgreSQL: opens OTHER beside a half-read server cursor on CURSOR
 //   vettrel_bench --child window W H           a minimal window, for the start-up figure
 #include "bench/bench_data.h"
@@ -49,7 +49,8 @@ int childStep(const QStringList &args)
         Components components(sqliteConnectionString(args[3]));
         auto table = components.table(args[4], clUseClient);
         table->Open();
-        table->setFilter(syntheticData().filterText(1000000));
+        const DataKind &kind = args[4].startsWith(businessData().prefix) ? businessData() : syntheticData();
+        table->setFilter(kind.filterText(1000000));
         for (int i = 0; i < 10; ++i) {
             table->setFiltered(true);
             table->setFiltered(false);

@@ -347,6 +347,11 @@ RowStore::RawCell RowStore::raw(int row, int column) const
         const std::int64_t end = c.ints.at(r), begin = r == 0 ? 0 : c.ints.at(r - 1);
         cell.kind = RawCell::Bytes;
         cell.bytes = c.bytes.at(begin, end, cell.size);
+        // Loops over many rows read the texts in order, each a miss once
+        // they are longer than a cache line: ask for a few rows ahead now.
+        // A prefetch never faults, even past the chunk's end.
+        __builtin_prefetch(reinterpret_cast<const void *>(
+            reinterpret_cast<std::uintptr_t>(cell.bytes) + 8 * (cell.size + 1)));
     } else {
         cell.kind = RawCell::Int;
         cell.integer = c.ints.at(r);
