@@ -7,19 +7,20 @@ QString noteFor(const QString &name)
 {
     // The first whose words begin the figure's name.
     static const std::pair<const char *, const char *> notes[] = {
-        {"SQLite: client open", "perf: RowStore::appendText grows one std::vector<char>; its regrowth copies and first-touch "
-                                "page faults are 17% (synthetic) and 38% (business) of the open. Text kept in fixed-size "
-                                "chunks would end the copies (data layer)"},
-        {"client open (business", "as above: the text heap's regrowth"},
-        {"versus Qt: memory (business", "the text heap's regrowth doubles its buffer; the last doubling's slack stays"},
+        {"SQLite: client open", "perf (business): text now goes to chunks that are never copied; what is left is "
+                                "spread over the fetch loop: DECIMAL_TEXT money through Decimal::fromString (4%), date "
+                                "parsing (3%), first-touch page faults of the store (3%), sqlite3_column_* calls"},
+        {"client open (business", "as above"},
+        {"versus Qt: memory (business", "the store is at the values' own bytes (ratio below 1.0 there); 0.35 of "
+                                        "QSqlQueryModel is under that floor"},
         {"PostgreSQL: client open", "through Qt's QPSQL: a QVariant per value, text through UTF-16; the libpq path (item 2) replaces it"},
         {"PostgreSQL: versus Qt", "as above: the QPSQL path the libpq reader replaces"},
         {"ODBC", "through Qt's ODBC driver: a QVariant per cell, doubles kept as text; block cursors (item 3) replace it"},
         {"PostgreSQL server cursor", "not a server cursor yet: Close reads the rest of the result (DECLARE/FETCH, item 2)"},
         {"PostgreSQL: open beside", "the driver reads the rest of the half-read cursor before the next statement (item 2)"},
         {"PostgreSQL: memory of that open", "as above: the rest of the cursor's rows are read into memory"},
-        {"filter", "perf (synthetic): each row's cell read is 35%, of which decoding its UTF-8 text to UTF-16 for LIKE "
-                   "26%; matching the pattern on the stored UTF-8 would close most of it (item 6)"},
+        {"filter", "text is matched on its UTF-8 bytes now; what is left is the loop per row: a virtual cell() and "
+                   "RowStore::raw() per clause, and on long texts the cache miss of each row's text (prefetched)"},
         {"Page Down (", "perf: QStyledItemDelegate::paint is 42% on both sides; the rest of the gap is the grid's own cell "
                         "painting (its delegate and indicator), the same at every row count"},
         {"start-up", "after the deferrals: the application icon drawn at seven sizes (6.6 ms; the window system takes "
