@@ -1,4 +1,5 @@
 #include "data_access/component_link.h"
+#include "data_access/providers/open_session.h"
 #include "data_access/errors.h"
 #include "data_access/statement_trace.h"
 

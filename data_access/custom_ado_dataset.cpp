@@ -1,10 +1,11 @@
 #include "data_access/custom_ado_dataset.h"
+#include "data_access/providers/open_session.h"
 #include "data_access/ado_connection.h"
 #include "data_access/decimal.h"
 #include "data_access/auto_disconnect_check.h"
 #include "data_access/errors.h"
 #include "data_access/precise_time.h"
-#include "data_access/providers/sqlite_session.h"
+#include "data_access/providers/sqlite/sqlite_session.h"
 #include "data_access/row_writer.h"
 #include <QLocale>
 #include <QSqlError>

@@ -208,33 +208,3 @@ QString catalogOfConnectionString(const QString &connectionString)
             return v;
     return {};
 }
-
-std::unique_ptr<Session> openTracedSession(const QString &component, const QString &connectionString,
-                                           TConnectMode mode, const std::optional<LoginCredentials> &login)
-{
-    QString shown;
-    try {
-        shown = connectionStringWithoutPassword(connectionString);
-    } catch (const EOleException &) {
-        shown = QStringLiteral("(unreadable connection string)"); // its text may hold the password
-    }
-    StatementTrace trace(providerOfConnectionString(connectionString),
-                         catalogOfConnectionString(connectionString), component,
-                         QStringLiteral("CONNECT %1").arg(shown));
-    std::unique_ptr<Session> session;
-    try {
-        session = openSession(connectionString, mode, login);
-    } catch (const Exception &e) {
-        const QString raised = trace.fail(e.message());
-        if (raised != e.message())
-            throw EOleException(raised, component);
-        throw;
-    }
-    // Cancelled while the driver connected: the user does not get a connection.
-    if (cancelled) {
-        session->close();
-        throw EOleException(trace.fail(cancelledText()), component);
-    }
-    trace.end(-1);
-    return session;
-}

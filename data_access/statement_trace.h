@@ -92,8 +92,3 @@ private:
 QString providerOfConnectionString(const QString &connectionString);
 // The catalog a connection string names (Initial Catalog, else Data Source or DSN).
 QString catalogOfConnectionString(const QString &connectionString);
-
-// openSession for `component`, traced as a connect: the text is the string
-// without its password, the failure the provider's own reason.
-std::unique_ptr<Session> openTracedSession(const QString &component, const QString &connectionString,
-                                           TConnectMode mode, const std::optional<LoginCredentials> &login);

@@ -1,22 +1,8 @@
+#include "data_access/providers/open_session.h"
 #include "data_access/providers/providers.h"
 #include "data_access/errors.h"
-#include "data_access/providers/sqlserver.h"
-
-QString OpenRequest::user() const
-{
-    if (login)
-        return login->userName;
-    const QString uid = pairs.value(QStringLiteral("User ID"));
-    return uid.isEmpty() ? pairs.value(QStringLiteral("UID")) : uid;
-}
-
-QString OpenRequest::password() const
-{
-    if (login)
-        return login->password;
-    const QString pw = pairs.value(QStringLiteral("Password"));
-    return pw.isEmpty() ? pairs.value(QStringLiteral("PWD")) : pw;
-}
+#include "data_access/providers/odbc/sqlserver.h"
+#include "data_access/statement_trace.h"
 
 namespace {
 bool isSqlServerProvider(const QString &provider)
@@ -45,4 +31,34 @@ std::unique_ptr<Session> openSession(const QString &connectionString, TConnectMo
     if (provider.compare(u"PostgreSQL", Qt::CaseInsensitive) == 0)
         return openPostgreSql(request);
     throw EOleException(QStringLiteral("Provider cannot be found. It may not be properly installed."), provider);
+}
+
+std::unique_ptr<Session> openTracedSession(const QString &component, const QString &connectionString,
+                                           TConnectMode mode, const std::optional<LoginCredentials> &login)
+{
+    QString shown;
+    try {
+        shown = connectionStringWithoutPassword(connectionString);
+    } catch (const EOleException &) {
+        shown = QStringLiteral("(unreadable connection string)"); // its text may hold the password
+    }
+    StatementTrace trace(providerOfConnectionString(connectionString),
+                         catalogOfConnectionString(connectionString), component,
+                         QStringLiteral("CONNECT %1").arg(shown));
+    std::unique_ptr<Session> session;
+    try {
+        session = openSession(connectionString, mode, login);
+    } catch (const Exception &e) {
+        const QString raised = trace.fail(e.message());
+        if (raised != e.message())
+            throw EOleException(raised, component);
+        throw;
+    }
+    // Cancelled while the driver connected: the user does not get a connection.
+    if (StatementTrace::cancelRequested()) {
+        session->close();
+        throw EOleException(trace.fail(cancelledText()), component);
+    }
+    trace.end(-1);
+    return session;
 }

@@ -11,8 +11,20 @@ struct OpenRequest {
 
     bool readOnly() const { return mode == cmRead; }
     // The login dialog's answer wins over the string's User ID / Password.
-    QString user() const;
-    QString password() const;
+    QString user() const
+    {
+        if (login)
+            return login->userName;
+        const QString uid = pairs.value(QStringLiteral("User ID"));
+        return uid.isEmpty() ? pairs.value(QStringLiteral("UID")) : uid;
+    }
+    QString password() const
+    {
+        if (login)
+            return login->password;
+        const QString pw = pairs.value(QStringLiteral("Password"));
+        return pw.isEmpty() ? pairs.value(QStringLiteral("PWD")) : pw;
+    }
 };
 
 std::unique_ptr<Session> openEmbedded(const OpenRequest &request, const QString &instance);

@@ -149,10 +149,3 @@ protected:
 // the refusal of such a text.
 bool holdsNoStatement(QStringView text);
 EOleException noStatementFailure(const QString &source);
-
-// Opens a session from a connection string; the provider is chosen by its
-// Provider key. Every refusal (unknown provider, unreadable string, server
-// unreachable, login refused, unknown catalog) is an EOleException carrying
-// the driver's own text and never the password.
-std::unique_ptr<Session> openSession(const QString &connectionString, TConnectMode mode,
-                                     const std::optional<LoginCredentials> &login);

@@ -2,8 +2,9 @@
 // handed, the instance lookup against a Browser played by the test, and
 // quick refusals when nothing answers.
 #include "data_access/errors.h"
+#include "data_access/providers/open_session.h"
 #include "data_access/providers/session.h"
-#include "data_access/providers/sqlserver.h"
+#include "data_access/providers/odbc/sqlserver.h"
 #include "tests/data_access/test_provider_sockets.h"
 #include "tests/data_access/missing_engine.h"
 #include <QElapsedTimer>

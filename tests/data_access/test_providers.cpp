@@ -1,9 +1,10 @@
 // Every provider really connecting: the embedded instances, SQLite files,
 // PostgreSQL (VETTREL_PG_*), and ODBC through the test-local drivers.
 #include "data_access/errors.h"
+#include "data_access/providers/open_session.h"
 #include "data_access/providers/qt_session.h"
 #include "data_access/providers/session.h"
-#include "data_access/providers/sqlserver_dialect.h"
+#include "data_access/providers/sqlite/sqlserver_dialect.h"
 #include "tests/data_access/test_provider_sockets.h"
 #include "tests/data_access/missing_engine.h"
 #include <QCoreApplication>

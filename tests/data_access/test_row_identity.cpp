@@ -4,6 +4,7 @@
 // the row apart from another; keys and row identities looked up without a
 // table name ever becoming SQL.
 #include "data_access/ado_command.h"
+#include "data_access/providers/open_session.h"
 #include "data_access/ado_connection.h"
 #include "data_access/ado_query.h"
 #include "data_access/ado_table.h"

@@ -1,4 +1,5 @@
 #include "tests/data_controls/grid_fixture.h"
+#include "data_access/providers/open_session.h"
 
 #include "app/failure_report.h"
 #include "controls/event_guard.h"

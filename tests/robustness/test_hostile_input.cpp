@@ -4,6 +4,7 @@
 // error, the window runs on, the texts arrive unchanged, and the demo
 // catalog's data stays as it was.
 #include "tests/main_window/window_driver.h"
+#include "data_access/providers/open_session.h"
 
 #include "data_access/ado_command.h"
 #include "data_access/ado_connection.h"

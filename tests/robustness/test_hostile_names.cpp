@@ -4,6 +4,7 @@
 // with Escape, then typed into and left with Down; then the same through
 // the query. Nothing but the one row shown changes; a sentinel table survives.
 #include "tests/main_window/window_driver.h"
+#include "data_access/providers/open_session.h"
 
 #include "data_controls/tdbgrid.h"
 #include "data_controls/tdbgrid_model.h"

@@ -7,6 +7,7 @@
 // touched shows.
 // The seed is fixed and printed; VETTREL_RANDOM_SEED tries another.
 #include "data_access/ado_table.h"
+#include "data_access/providers/open_session.h"
 #include "data_access/errors.h"
 #include "data_access/precise_time.h"
 #include "data_access/providers/session.h"

@@ -4,8 +4,8 @@
 // use. Catalog files use the WAL journal so a half-read statement never
 // blocks another connection's writes.
 #include "data_access/providers/providers.h"
-#include "data_access/providers/sqlite_session.h"
-#include "data_access/providers/sqlserver_dialect.h"
+#include "data_access/providers/sqlite/sqlite_session.h"
+#include "data_access/providers/sqlite/sqlserver_dialect.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

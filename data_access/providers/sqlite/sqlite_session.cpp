@@ -1,4 +1,4 @@
-#include "data_access/providers/sqlite_session.h"
+#include "data_access/providers/sqlite/sqlite_session.h"
 #include "data_access/precise_time.h"
 #include "data_access/statement_trace.h"
 #include <QDateTime>

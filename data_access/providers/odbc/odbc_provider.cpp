@@ -1,9 +1,9 @@
 // Provider=MSDASQL: the rest of the string goes to the ODBC driver manager
 // (DSN=, Driver=, the driver's own keys). The ADO names of the common keys
 // are given to the driver under their ODBC names.
-#include "data_access/providers/odbc_session.h"
+#include "data_access/providers/odbc/odbc_session.h"
 #include "data_access/providers/providers.h"
-#include "data_access/providers/sqlserver.h"
+#include "data_access/providers/odbc/sqlserver.h"
 
 namespace {
 

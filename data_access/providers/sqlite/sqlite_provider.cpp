@@ -1,7 +1,7 @@
 // Provider=SQLite: Data Source is a database file, created when missing as
 // SQLite does (":memory:" for a private in-memory database).
 #include "data_access/providers/providers.h"
-#include "data_access/providers/sqlite_session.h"
+#include "data_access/providers/sqlite/sqlite_session.h"
 
 std::unique_ptr<Session> openSqliteFile(const OpenRequest &request)
 {

@@ -1,7 +1,7 @@
 // The key and row identity of a table through the ODBC catalog functions:
 // SQLPrimaryKeys, then SQLSpecialColumns(SQL_BEST_ROWID). The names are the
 // functions' arguments, never part of a statement's text.
-#include "data_access/providers/odbc_session.h"
+#include "data_access/providers/odbc/odbc_session.h"
 #include <QMap>
 #include <QSqlDriver>
 #include <sql.h>

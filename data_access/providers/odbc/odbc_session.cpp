@@ -1,6 +1,6 @@
-#include "data_access/providers/odbc_session.h"
+#include "data_access/providers/odbc/odbc_session.h"
 #include "data_access/precise_time.h"
-#include "data_access/providers/sqlserver.h"
+#include "data_access/providers/odbc/sqlserver.h"
 #include "data_access/providers/waiting_call.h"
 #include "data_access/statement_trace.h"
 #include <QFileInfo>

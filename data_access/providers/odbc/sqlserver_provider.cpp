@@ -2,9 +2,9 @@
 // in Data Source: ODBC with the FreeTDS driver. A named instance is resolved
 // to its TCP port here with a short timeout: FreeTDS's own lookup retries for
 // about 16 seconds when nobody answers.
-#include "data_access/providers/odbc_session.h"
+#include "data_access/providers/odbc/odbc_session.h"
 #include "data_access/providers/providers.h"
-#include "data_access/providers/sqlserver.h"
+#include "data_access/providers/odbc/sqlserver.h"
 #include <QStringList>
 #include <arpa/inet.h>
 #include <netdb.h>

@@ -1,4 +1,4 @@
-#include "data_access/providers/sqlserver_dialect.h"
+#include "data_access/providers/sqlite/sqlserver_dialect.h"
 #include "data_access/providers/qt_session.h"
 #include <QList>
 
