@@ -1,5 +1,4 @@
 #include "data_access/ado_query.h"
-#include "data_access/column_origin.h"
 
 TADOQuery::TADOQuery(QObject *parent)
     : TCustomADODataSet(parent), sql_{QStringLiteral("Select * From GLSGrafic"), QString()}
@@ -45,23 +44,23 @@ int TADOQuery::ExecSQL()
     return execute(SQLText());
 }
 
-bool TADOQuery::baseTable(const Session &session, const QList<ColumnOrigin> &origins, QString &sql,
+bool TADOQuery::baseTable(const Session &session, const QList<ColumnDescription> &columns, QString &sql,
                           QString &why) const
 {
-    const ColumnOrigin *first = nullptr;
-    for (const ColumnOrigin &o : origins) {
-        if (o.table.isEmpty() || (first && (o.table != first->table || o.schema != first->schema))) {
+    const ColumnDescription *first = nullptr;
+    for (const ColumnDescription &c : columns) {
+        if (c.baseTable.isEmpty() || (first && (c.baseTable != first->baseTable || c.baseSchema != first->baseSchema))) {
             why = QStringLiteral("строки этого запроса нельзя изменять: его поля взяты не из одной таблицы");
             return false;
         }
-        first = &o;
+        first = &c;
     }
     if (!first) {
         why = QStringLiteral("строки этого запроса нельзя изменять: в нём нет полей таблицы");
         return false;
     }
     // Each part is one identifier: a dot or quote inside a name stays in it.
-    sql = (first->schema.isEmpty() ? QString() : session.quoteColumnName(first->schema) + u'.')
-        + session.quoteColumnName(first->table);
+    sql = (first->baseSchema.isEmpty() ? QString() : session.quoteColumnName(first->baseSchema) + u'.')
+        + session.quoteColumnName(first->baseTable);
     return true;
 }

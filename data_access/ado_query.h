@@ -22,7 +22,7 @@ protected:
     QString textPropertyName() const override { return QStringLiteral("SQL"); }
     bool textIsEmpty() const override { return sql_.isEmpty(); }
     QString openText(const Session &) const override { return SQLText(); }
-    bool baseTable(const Session &session, const QList<ColumnOrigin> &origins, QString &sql,
+    bool baseTable(const Session &session, const QList<ColumnDescription> &columns, QString &sql,
                    QString &why) const override;
 
 private:

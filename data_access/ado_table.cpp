@@ -40,7 +40,7 @@ QString TADOTable::openText(const Session &session) const
         + QStringLiteral(" FROM ") + sqlName(session);
 }
 
-bool TADOTable::baseTable(const Session &session, const QList<ColumnOrigin> &, QString &sql, QString &) const
+bool TADOTable::baseTable(const Session &session, const QList<ColumnDescription> &, QString &sql, QString &) const
 {
     sql = sqlName(session);
     return true;

@@ -17,7 +17,7 @@ protected:
     QString textPropertyName() const override { return QStringLiteral("TableName"); }
     bool textIsEmpty() const override { return tableName_.isEmpty(); }
     QString openText(const Session &session) const override;
-    bool baseTable(const Session &session, const QList<ColumnOrigin> &origins, QString &sql,
+    bool baseTable(const Session &session, const QList<ColumnDescription> &columns, QString &sql,
                    QString &why) const override;
     QString tableReadWhole(const Session &session) const override { return sqlName(session); }
 

@@ -4,14 +4,6 @@
 #include "data_access/param_scanner.h"
 #include <QSqlError>
 
-QString driverText(const QSqlError &error)
-{
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
-    return text;
-}
-
 QStringList CommandRunner::parameterNames(const QString &text, bool paramCheck) const
 {
     return paramCheck ? scanParameters(text) : QStringList();

@@ -41,6 +41,3 @@ private:
     Options preparedOptions_;
     StatementTrace trace_;
 };
-
-// The database's own description of a failed query.
-QString driverText(const QSqlError &error);

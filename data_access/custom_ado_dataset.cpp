@@ -5,12 +5,11 @@
 #include "data_access/auto_disconnect_check.h"
 #include "data_access/errors.h"
 #include "data_access/precise_time.h"
-#include "data_access/providers/sqlite/sqlite_session.h"
+#include "data_access/providers/row_cursor.h"
 #include "data_access/row_writer.h"
 #include <QLocale>
 #include <QSqlError>
 #include <cmath>
-#include <sqlite3.h>
 
 namespace {
 FieldKind kindOf(TFieldType t)
@@ -27,45 +26,6 @@ FieldKind kindOf(TFieldType t)
     case ftWideString: return FieldKind::Text;
     default: return FieldKind::Other;
     }
-}
-
-std::optional<Decimal> toDecimal(const QVariant &v, int scale)
-{
-    std::optional<Decimal> d;
-    switch (v.typeId()) {
-    case QMetaType::Double: case QMetaType::Float:
-        d = Decimal::fromString(QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest));
-        break;
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt:
-        d = Decimal(v.toLongLong(), 0);
-        break;
-    default:
-        if (v.typeId() == qMetaTypeId<Decimal>())
-            d = v.value<Decimal>();
-        else
-            d = Decimal::fromString(v.toString());
-    }
-    if (d && scale >= 0 && d->scale() != scale)
-        if (auto r = d->rescaled(scale))
-            d = r;
-    return d;
-}
-
-// The mantissa of `v` at `scale` when SQLite's own text of the number (15
-// significant digits) would read back as exactly that: the integer
-// m = v × 10^scale has at most 15 digits and m / 10^scale is v again. Any
-// decimal of at most 15 digits survives the trip through a double, so the
-// text is that decimal; everything else goes the text way.
-bool scaledMantissa(double v, int scale, std::int64_t &mantissa)
-{
-    static constexpr double pow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
-    if (scale < 0 || scale > 14)
-        return false;
-    const double m = std::nearbyint(v * pow10[scale]);
-    if (!(std::fabs(m) < 1e15) || m / pow10[scale] != v)
-        return false;
-    mantissa = std::int64_t(m);
-    return true;
 }
 
 bool sameValue(const QVariant &a, const QVariant &b)
@@ -253,8 +213,7 @@ void TCustomADODataSet::open()
         if (!cursor_->isSelect())
             throw EDatabaseError(QStringLiteral("%1: CommandText does not return a result set").arg(Name()));
         buildColumns(*cursor_);
-        if (sqlite3_stmt *st = session_->engine() == Engine::SQLite ? sqliteStatementOf(*cursor_) : nullptr)
-            sqliteOnRow_ = sqlite3_stmt_busy(st) != 0;
+        rows_ = session_->openCursor(cursor_);
         filter_ = filtered_ ? compileFilter(filterText_) : ::Filter();
         exhausted_ = false;
         fetchRows(cursorLocation_ == clUseServer ? PageSize : -1);
@@ -282,6 +241,7 @@ void TCustomADODataSet::release()
 {
     editValues_.clear();
     originalValues_.clear();
+    rows_.reset();
     if (cursor_)
         cursor_->finish();
     cursor_.reset();
@@ -305,9 +265,7 @@ void TCustomADODataSet::release()
     rowIdAlongside_.clear();
     rowIds_.clear();
     store_.clear();
-    origins_.clear();
-    scale_.clear();
-    exactText_.clear();
+    columns_.clear();
     visible_.clear();
     deleted_.clear();
     fields_.clear();
@@ -359,43 +317,19 @@ int TCustomADODataSet::execute(const QString &text)
 
 void TCustomADODataSet::buildColumns(const QSqlQuery &query)
 {
-    origins_ = columnOrigins(query, session_->engine());
-    QList<ColumnDescription> columns = session_->describeColumns(query, enableBCD_);
+    columns_ = session_->describeColumns(query, enableBCD_);
     // The row identity read alongside is no field.
-    if (!rowIdAlongside_.isEmpty() && !columns.isEmpty())
-        columns.removeLast();
-    origins_.resize(columns.size());
+    if (!rowIdAlongside_.isEmpty() && !columns_.isEmpty())
+        columns_.removeLast();
     QList<ColumnSpec> specs;
-    scale_.clear();
-    exactText_.clear();
-    for (const ColumnDescription &c : columns) {
+    for (const ColumnDescription &c : std::as_const(columns_)) {
         specs.append({c.name, c.type, c.typeFromData});
-        scale_.push_back(c.scale);
-        exactText_.push_back(c.exactText);
         fields_.push_back(std::make_unique<TField>(this, int(fields_.size())));
     }
     store_.reset(specs);
 }
 
 // ---- fetching
-
-void TCustomADODataSet::appendCell(int column, const QVariant &value)
-{
-    if (store_.columnType(column) == ftBCD && !value.isNull()) {
-        if (auto d = toDecimal(value, scale_[std::size_t(column)])) {
-            store_.append(column, QVariant::fromValue(*d));
-            return;
-        }
-    }
-    store_.append(column, value);
-}
-
-bool TCustomADODataSet::appendExactDecimal(int column, double v)
-{
-    const int scale = scale_[std::size_t(column)];
-    std::int64_t m;
-    return scaledMantissa(v, scale, m) && store_.appendDecimal(column, m, scale);
-}
 
 void TCustomADODataSet::fetchRows(qsizetype limit)
 {
@@ -410,8 +344,7 @@ void TCustomADODataSet::fetchRows(qsizetype limit)
     };
     fetchTrace_.resume();
     try {
-        if (!fetchSqliteRows(limit))
-            fetchQtRows(limit);
+        readRows(limit);
     } catch (...) {
         fetchTrace_.failCurrent();
         announce();
@@ -424,107 +357,27 @@ void TCustomADODataSet::fetchRows(qsizetype limit)
     announce();
 }
 
-void TCustomADODataSet::fetchQtRows(qsizetype limit)
+void TCustomADODataSet::readRows(qsizetype limit)
 {
-    const int columns = store_.columnCount();
+    RowFill fill(store_, columns_, rowIdAlongside_.isEmpty() ? nullptr : &rowIds_);
     for (qsizetype n = 0; limit < 0 || n < limit; ++n) {
-        if (!session_->runWaiting(*cursor_, [this] { return cursor_->next(); }, Session::Wait::Fetch)) {
-            const QSqlError error = cursor_->lastError();
-            if (error.isValid())
-                session_->noteFailure(*cursor_);
+        const RowCursor::Step step = rows_->readRow(fill);
+        if (step != RowCursor::Row) {
+            const QString text = rows_->failureText(), code = rows_->failureCode();
             streamDone();
-            if (error.isValid())
-                throw EOleException(fetchTrace_.fail(driverText(error)), Name(), error.nativeErrorCode());
+            if (step == RowCursor::Failed)
+                throw EOleException(fetchTrace_.fail(text), Name(), code);
             break;
         }
-        for (int c = 0; c < columns; ++c)
-            appendCell(c, exactText_[std::size_t(c)] ? session_->exactValue(*cursor_, c) : cursor_->value(c));
-        if (!rowIdAlongside_.isEmpty())
-            rowIds_.push_back(cursor_->value(columns));
-        store_.endRow();
         rowArrived(store_.rowCount() - 1);
         fetchTrace_.rows(store_.rowCount());
     }
-}
-
-// SQLite's rows straight from its statement into the typed columns: no
-// QVariant and no UTF-16 copy per cell on the common paths.
-bool TCustomADODataSet::fetchSqliteRows(qsizetype limit)
-{
-    sqlite3_stmt *st = session_->engine() == Engine::SQLite ? sqliteStatementOf(*cursor_) : nullptr;
-    if (!st)
-        return false;
-    const int columns = store_.columnCount();
-    for (qsizetype n = 0; limit < 0 || n < limit; ++n) {
-        if (!sqliteOnRow_) {
-            const int rc = sqlite3_step(st);
-            if (rc != SQLITE_ROW) {
-                const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st)));
-                streamDone();
-                if (!error.isEmpty())
-                    throw EOleException(fetchTrace_.fail(error), Name(), QString::number(rc));
-                break;
-            }
-        }
-        sqliteOnRow_ = false;
-        for (int c = 0; c < columns; ++c) {
-            const TFieldType type = store_.columnType(c);
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_NULL:
-                store_.appendNull(c);
-                break;
-            case SQLITE_INTEGER: {
-                const std::int64_t v = sqlite3_column_int64(st, c);
-                if (type == ftInteger || type == ftLargeint || type == ftBoolean)
-                    store_.appendInt(c, v);
-                else if (!(type == ftBCD && std::abs(v) < (std::int64_t(1) << 53) && appendExactDecimal(c, double(v))))
-                    appendCell(c, QVariant(qlonglong(v)));
-                break;
-            }
-            case SQLITE_FLOAT: {
-                const double v = sqlite3_column_double(st, c);
-                if (type == ftFloat)
-                    store_.appendDouble(c, v);
-                else if (type != ftBCD)
-                    appendCell(c, QVariant(v));
-                else if (!appendExactDecimal(c, v)) // as SQLite writes the number, the way Qt reads exact values
-                    appendCell(c, QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c))));
-                break;
-            }
-            case SQLITE_BLOB: {
-                const char *p = static_cast<const char *>(sqlite3_column_blob(st, c));
-                const int size = sqlite3_column_bytes(st, c);
-                if (type == ftBlob)
-                    store_.appendText(c, p, std::size_t(size));
-                else
-                    appendCell(c, QByteArray(p, size));
-                break;
-            }
-            default: {
-                const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
-                const int size = sqlite3_column_bytes(st, c);
-                std::int64_t v;
-                if (type == ftWideString)
-                    store_.appendText(c, p, std::size_t(size));
-                else if ((type == ftDate && parseSqlDate(p, size, v)) || (type == ftTime && parseSqlTime(p, size, v)))
-                    store_.appendInt(c, v);
-                else if (!(type == ftDateTime && parseSqlDateTime(p, size, v) && store_.appendDateTime(c, v, Qt::UTC)))
-                    appendCell(c, sqliteTextValue(type, QString::fromUtf8(p, size))); // other texts of dates and numbers
-            }
-            }
-        }
-        if (!rowIdAlongside_.isEmpty())
-            rowIds_.push_back(qlonglong(sqlite3_column_int64(st, columns)));
-        store_.endRow();
-        rowArrived(store_.rowCount() - 1);
-        fetchTrace_.rows(store_.rowCount());
-    }
-    return true;
 }
 
 void TCustomADODataSet::streamDone()
 {
     exhausted_ = true;
+    rows_.reset();
     if (cursor_)
         cursor_->finish();
     cursor_.reset();
@@ -782,16 +635,15 @@ void TCustomADODataSet::checkBrowseMode()
 RowWriter TCustomADODataSet::writer()
 {
     freeConnectionForWrite();
-    if (session_->engine() == Engine::PostgreSQL)
-        resolvePostgreSqlOrigins(*session_, origins_);
+    session_->resolveBaseTables(columns_);
     QString sql, why;
-    if (!baseTable(*session_, origins_, sql, why))
+    if (!baseTable(*session_, columns_, sql, why))
         throw EDatabaseError(QStringLiteral("%1: %2").arg(Name(), why));
     if (!identity_)
         identity_ = session_->rowIdentity(sql);
     QStringList columns;
     for (int i = 0; i < store_.columnCount(); ++i) {
-        QString column = origins_[i].column.isEmpty() ? store_.columnName(i) : origins_[i].column;
+        QString column = columns_[i].baseColumn.isEmpty() ? store_.columnName(i) : columns_[i].baseColumn;
         // Some drivers (sqliteodbc) hand back names with junk after a NUL, or
         // cut at a dot: two fields naming one column would write the wrong one.
         if (const qsizetype nul = column.indexOf(QChar(u'\0')); nul >= 0)
@@ -812,17 +664,17 @@ QVariant TCustomADODataSet::rowIdOf(int storeRow) const
 QList<QVariant> TCustomADODataSet::valuesToWrite() const
 {
     QList<QVariant> out = editValues_;
-    if (session_->engine() != Engine::SQLite)
-        return out; // the other engines round to the column's scale themselves
+    if (!session_->keepsDecimalDigitsAsGiven())
+        return out;
     for (int i = 0; i < out.size(); ++i) {
-        const int scale = scale_[std::size_t(i)];
+        const int scale = columns_[i].scale;
         const QVariant &v = out[i];
         if (scale < 0 || v.isNull())
             continue;
         const bool isDouble = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
         if (!isDouble && v.typeId() != qMetaTypeId<Decimal>())
             continue;
-        if (const auto d = toDecimal(v, -1))
+        if (const auto d = decimalOf(v, -1))
             if (const auto r = d->rounded(scale))
                 out[i] = isDouble ? QVariant(r->toDouble()) : QVariant::fromValue(*r);
     }
@@ -835,7 +687,7 @@ QVariant TCustomADODataSet::storedForm(int column, const QVariant &value) const
         return QVariant();
     switch (store_.columnType(column)) {
     case ftBCD:
-        if (const auto d = toDecimal(value, scale_[std::size_t(column)]))
+        if (const auto d = decimalOf(value, columns_[column].scale))
             return QVariant::fromValue(*d);
         break;
     case ftFloat:
@@ -853,19 +705,15 @@ QVariant TCustomADODataSet::storedForm(int column, const QVariant &value) const
     return value;
 }
 
-// A half-read SQLite cursor holds its connection's read snapshot: once
-// another connection has written, SQLite refuses every write on this one
-// until the cursor ends. In WAL mode a second connection writes beside it.
+// Where a half-read cursor would refuse the writes on its own session, a
+// second session writes beside it.
 Session &TCustomADODataSet::writeSession()
 {
-    if (session_->engine() != Engine::SQLite || exhausted_)
-        return *session_;
+    if (exhausted_ || session_->halfReadResultBlocks())
+        return *session_; // nothing half read: freeConnectionForWrite read the rest
     if (!sideWriter_) {
-        QSqlQuery q = session_->newQuery(false, true);
-        if (!q.exec(QStringLiteral("PRAGMA journal_mode")) || !q.next()
-            || q.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0)
+        if (!session_->writesBesideHalfReadResult())
             return *session_;
-        q = QSqlQuery();
         sideWriter_ = openTracedSession(Name(), session_->connectionString(), session_->mode(), std::nullopt);
     }
     return *sideWriter_;
@@ -873,7 +721,7 @@ Session &TCustomADODataSet::writeSession()
 
 void TCustomADODataSet::settleStream()
 {
-    if (Active() && !exhausted_ && session_->engine() != Engine::SQLite)
+    if (Active() && !exhausted_ && session_->halfReadResultBlocks())
         fetchAll();
 }
 

@@ -3,7 +3,6 @@
 // rows (all fetched at open for a client cursor, page by page for a server
 // cursor), the current row, the filter and editing.
 #include "data_access/cell_preview.h"
-#include "data_access/column_origin.h"
 #include "data_access/command_runner.h"
 #include "data_access/component_link.h"
 #include "data_access/enums.h"
@@ -20,6 +19,7 @@
 #include <vector>
 
 class TADOConnection;
+class RowCursor;
 
 enum TDataSetState { dsInactive = 0, dsBrowse, dsEdit, dsInsert };
 
@@ -142,7 +142,7 @@ protected:
     virtual QString openText(const Session &session) const = 0;
     // The table that edits go to, as SQL; false when the rows cannot be
     // written, with the reason in `why`.
-    virtual bool baseTable(const Session &session, const QList<ColumnOrigin> &origins, QString &sql,
+    virtual bool baseTable(const Session &session, const QList<ColumnDescription> &columns, QString &sql,
                            QString &why) const = 0;
     // The table whose rows are read as they are, so that the engine's row
     // identity can be read alongside them (as SQL; empty for a query).
@@ -164,8 +164,7 @@ private:
     void release();
     void buildColumns(const QSqlQuery &query);
     void fetchRows(qsizetype limit);
-    bool fetchSqliteRows(qsizetype limit);
-    void fetchQtRows(qsizetype limit);
+    void readRows(qsizetype limit);
     void fetchAll() { fetchRows(-1); }
     void rowArrived(int storeRow);
     void applyFilter(const ::Filter &filter);
@@ -183,9 +182,6 @@ private:
     // A value read back after a write, in the column's stored form.
     QVariant storedForm(int column, const QVariant &value) const;
     void ensureRow(int row);
-    void appendCell(int column, const QVariant &value);
-    // A number read as a double into a decimal column, without its text when exact.
-    bool appendExactDecimal(int column, double v);
     void streamDone();
     void connectionDestroyed(TADOConnection *connection);
     void unlinkFrom(TADOConnection *connection);
@@ -217,13 +213,11 @@ private:
     QPointer<TADOConnection> openedOn_;
     QMetaObject::Connection linkWatch_, openWatch_;
     std::shared_ptr<QSqlQuery> cursor_;
+    std::unique_ptr<RowCursor> rows_; // reads cursor_'s rows until exhausted_
     bool exhausted_ = true;
-    bool sqliteOnRow_ = false; // Qt's exec left SQLite's statement on the first row
 
     RowStore store_;
-    QList<ColumnOrigin> origins_;
-    std::vector<int> scale_;           // declared decimal scale per column, -1 when none
-    std::vector<bool> exactText_;      // columns read through Session::exactValue
+    QList<ColumnDescription> columns_; // the fields' columns as the session describes them
     std::vector<int> visible_;         // store rows that pass the filter, in order
     std::vector<bool> deleted_;
     ::Filter filter_;

@@ -6,6 +6,7 @@
 #include "data_access/field_type.h"
 #include "data_access/login_prompt.h"
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -18,17 +19,27 @@
 
 enum class Engine { SQLite, PostgreSQL, Odbc };
 
+class RowCursor;
+
 // One column of a result as the dataset types it: the only description of
 // a result's columns, made by the session for its engine.
 struct ColumnDescription {
     QString name;
-    QString baseTable;  // the base table, when the engine tells it
+    // Where the column comes from, as far as the engine tells: the base
+    // table (one identifier, unquoted; empty for an expression) and the
+    // column's name there; its schema (SQLite's database) below.
+    QString baseTable;
     QString baseColumn;
     TFieldType type = ftWideString;
     int scale = -1;            // decimal places of an exact decimal (ftBCD or ftFloat); -1: any
     bool typeFromData = false; // no declared type: the first value's type is taken
     // The driver's value loses precision (microseconds): read cells with Session::exactValue.
     bool exactText = false;
+    QString baseSchema = {};
+    // An engine that names the table by number only (PostgreSQL) keeps the
+    // number here until Session::resolveBaseTables names it.
+    quint32 baseTableOid = 0;
+    int baseColumnNumber = 0;
 };
 
 // How the rows of one base table are told apart, as its catalog says.
@@ -141,6 +152,28 @@ public:
     // Whether the engine reads $$...$$, $tag$...$tag$ and E'...' as strings.
     virtual bool hasDollarQuotes() const { return false; }
 
+    // Names the base tables of described columns that the engine told by
+    // number only; runs a query, so never while a result of this session is
+    // half read.
+    virtual void resolveBaseTables(QList<ColumnDescription> &columns) const { Q_UNUSED(columns); }
+
+    // Reads the rows of `query`, just executed, into a dataset: through Qt's
+    // cursor unless the engine has a faster way to them.
+    virtual std::unique_ptr<RowCursor> openCursor(const std::shared_ptr<QSqlQuery> &query);
+
+    // Whether a result read half-way keeps the session from running another
+    // statement: most engines drop it, so its rest is read first. SQLite
+    // runs both side by side.
+    virtual bool halfReadResultBlocks() const { return true; }
+    // Whether a second session of the same database can write while this
+    // one holds a half-read result whose snapshot would refuse writes here
+    // (SQLite in WAL mode).
+    virtual bool writesBesideHalfReadResult() const { return false; }
+    // Whether the engine keeps every digit of a decimal it is given, so that
+    // values are rounded to their column's scale before they go (SQLite);
+    // the others round to the column themselves.
+    virtual bool keepsDecimalDigitsAsGiven() const { return false; }
+
 protected:
     std::atomic<bool> waiting_{false};
 };
@@ -149,3 +182,6 @@ protected:
 // the refusal of such a text.
 bool holdsNoStatement(QStringView text);
 EOleException noStatementFailure(const QString &source);
+
+// The database's own description of a failed query.
+QString driverText(const QSqlError &error);

@@ -10,6 +10,7 @@
 #include "data_access/statement_trace.h"
 #include <QSqlDriver>
 #include <QSqlField>
+#include <QSqlRecord>
 #include <QSqlResult>
 #include <libpq-fe.h>
 #include <poll.h>
@@ -127,9 +128,40 @@ public:
         return waitOnWorker(call, stops(pg));
     }
 
-protected:
-    void adjustColumn(ColumnDescription &column, const QSqlField &field, int, const QSqlQuery &) const override
+    // Names the tables libpq numbered (adjustColumn) from the catalog.
+    void resolveBaseTables(QList<ColumnDescription> &columns) const override
     {
+        QSqlQuery q = newQuery(false, true);
+        q.prepare(QStringLiteral("SELECT n.nspname, c.relname, a.attname FROM pg_class c "
+                                 "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                 "JOIN pg_attribute a ON a.attrelid = c.oid WHERE c.oid = ? AND a.attnum = ?"));
+        for (ColumnDescription &c : columns) {
+            if (c.baseTableOid == 0 || !c.baseTable.isEmpty())
+                continue;
+            q.addBindValue(qlonglong(c.baseTableOid));
+            q.addBindValue(c.baseColumnNumber);
+            if (q.exec() && q.next()) {
+                c.baseSchema = q.value(0).toString();
+                c.baseTable = q.value(1).toString();
+                c.baseColumn = q.value(2).toString();
+            }
+            q.finish();
+        }
+    }
+
+protected:
+    void adjustColumn(ColumnDescription &column, const QSqlField &field, int index, const QSqlQuery &query) const override
+    {
+        // libpq names the base table by number; Qt's own lookup of the name
+        // runs a second query, which a streamed result refuses. The number
+        // is named when a write needs it (resolveBaseTables).
+        const QVariant h = query.result() ? query.result()->handle() : QVariant();
+        if (qstrcmp(h.typeName(), "pg_result*") == 0) {
+            const PGresult *result = *static_cast<PGresult *const *>(h.constData());
+            column.baseTable.clear();
+            column.baseTableOid = PQftable(result, index);
+            column.baseColumnNumber = PQftablecol(result, index);
+        }
         if (field.typeID() == kNumericOid) {
             column.type = ftBCD;
             column.scale = reportedScale(field);

@@ -18,8 +18,7 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(v.constData());
 }
 
-namespace {
-sqlite3_stmt *statementOf(const QSqlQuery &query)
+sqlite3_stmt *sqliteStatementOf(const QSqlQuery &query)
 {
     const QSqlResult *result = query.result();
     if (!result)
@@ -29,6 +28,8 @@ sqlite3_stmt *statementOf(const QSqlQuery &query)
         return nullptr;
     return *static_cast<sqlite3_stmt *const *>(v.constData());
 }
+
+namespace {
 
 // Runs inside sqlite3_step every few thousand instructions: the progress
 // window gets its events there, and a non-zero answer interrupts the step.
@@ -93,10 +94,11 @@ void describeDeclaredType(const QString &declaredType, ColumnDescription &column
 
 void SqliteSession::adjustColumn(ColumnDescription &column, const QSqlField &, int index, const QSqlQuery &query) const
 {
-    sqlite3_stmt *stmt = statementOf(query);
+    sqlite3_stmt *stmt = sqliteStatementOf(query);
     if (!stmt || index >= sqlite3_column_count(stmt))
         return;
     auto text = [](const char *p) { return p ? QString::fromUtf8(p) : QString(); };
+    column.baseSchema = text(sqlite3_column_database_name(stmt, index));
     column.baseTable = text(sqlite3_column_table_name(stmt, index));
     column.baseColumn = text(sqlite3_column_origin_name(stmt, index));
     describeDeclaredType(text(sqlite3_column_decltype(stmt, index)), column);

@@ -4,6 +4,7 @@
 #include "data_access/providers/qt_session.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 class SqliteSession : public QtSession {
 public:
@@ -18,6 +19,16 @@ public:
     // Statement by statement, as SQLite itself reads where each one ends;
     // empty statements and trailing comments are no statements.
     QString runLeadingStatements(const QString &nativeText) const override;
+    // The rows straight from SQLite's statement (sqlite_row_cursor.cpp).
+    std::unique_ptr<RowCursor> openCursor(const std::shared_ptr<QSqlQuery> &query) override;
+    // A statement of another connection runs beside a half-read one.
+    bool halfReadResultBlocks() const override { return false; }
+    // In WAL mode: a half-read statement holds a read snapshot, and once
+    // another connection has written, SQLite refuses every write on this
+    // one until the statement ends; a second connection writes beside it.
+    bool writesBesideHalfReadResult() const override;
+    // SQLite stores the digits it is given, whatever the declared scale.
+    bool keepsDecimalDigitsAsGiven() const override { return true; }
 
 protected:
     // Types by the declared type, as SQL Server types its columns.
@@ -31,6 +42,8 @@ QSqlDatabase openSqliteFile(const QString &path, bool readOnly, const QString &s
 
 // The raw handle of an open QSQLITE connection; nullptr when there is none.
 sqlite3 *sqliteHandle(const QSqlDatabase &db);
+// SQLite's statement behind a query that Qt's SQLite driver ran, or nullptr.
+sqlite3_stmt *sqliteStatementOf(const QSqlQuery &query);
 
 // Runs a script of several statements; throws with SQLite's text on failure.
 void runSqliteScript(const QSqlDatabase &db, const QString &script, const QString &source);
