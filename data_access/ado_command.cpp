@@ -1,6 +1,5 @@
 #include "data_access/ado_command.h"
 #include "data_access/ado_connection.h"
-#include "data_access/auto_disconnect_check.h"
 #include "data_access/errors.h"
 
 TADOCommand::TADOCommand(QObject *parent) : QObject(parent), commandText_(QStringLiteral("select * from Nalog")) {}
@@ -57,7 +56,8 @@ void TADOCommand::dropPrivateSession()
 
 int TADOCommand::Execute()
 {
-    const AutoDisconnectCheck afterRun(link_);
+    // A run on the shared connection uses it until it ends, failed or not.
+    const TADOConnection::Use running(link_.isLinked() ? link_.connection() : nullptr);
     if (private_ && private_->isBroken())
         dropPrivateSession(); // its server went away: connect afresh
     Session *session = &link_.session(private_, Name());

@@ -1,11 +1,11 @@
 #include "data_access/ado_connection.h"
 #include "data_access/providers/open_session.h"
 #include "data_access/connection_string.h"
-#include "data_access/custom_ado_dataset.h"
 #include "data_access/default_connection_string.h"
 #include "data_access/errors.h"
 #include "data_access/login_prompt.h"
 #include "data_access/statement_trace.h"
+#include <algorithm>
 
 namespace {
 // The value of one key, for the properties that mirror a key; an unreadable
@@ -33,9 +33,7 @@ TADOConnection::TADOConnection(QObject *parent)
 TADOConnection::~TADOConnection()
 {
     disconnect();
-    const QList<TCustomADODataSet *> dataSets = dataSets_; // closing one detaches it
-    for (TCustomADODataSet *d : dataSets)
-        d->connectionDestroyed(this);
+    announceClosing(); // also whatever reads on a session already gone
 }
 
 QString TADOConnection::Provider() const
@@ -98,6 +96,7 @@ void TADOConnection::disconnect()
     if (!session_ || disconnecting_)
         return;
     disconnecting_ = true;
+    announceClosing();
     emit aboutToDisconnect();
     session_->close();
     session_.reset();
@@ -120,31 +119,54 @@ void TADOConnection::setKeepConnection(bool on)
     checkAutoDisconnect();
 }
 
-void TADOConnection::attachDataSet(TCustomADODataSet *dataSet)
+TADOConnection::Use::Use(TADOConnection *connection, std::function<void()> readRest, std::function<void()> closing)
+    : connection_(connection)
 {
-    if (!dataSets_.contains(dataSet))
-        dataSets_.append(dataSet);
+    if (connection)
+        connection->uses_.append({this, std::move(readRest), std::move(closing)});
 }
 
-void TADOConnection::detachDataSet(TCustomADODataSet *dataSet)
+TADOConnection::Use::~Use()
 {
-    dataSets_.removeAll(dataSet);
+    TADOConnection *connection = connection_;
+    leave();
+    if (connection)
+        connection->checkAutoDisconnect();
+}
+
+void TADOConnection::Use::leave()
+{
+    if (connection_)
+        connection_->uses_.removeIf([this](const UseEntry &e) { return e.use == this; });
+    connection_ = nullptr;
+}
+
+bool TADOConnection::isUsedBy(const Use *use) const
+{
+    return std::any_of(uses_.begin(), uses_.end(), [use](const UseEntry &e) { return e.use == use; });
 }
 
 void TADOConnection::checkAutoDisconnect()
 {
-    if (keepConnection_ || !session_ || disconnecting_)
+    if (keepConnection_ || !session_ || disconnecting_ || !uses_.isEmpty())
         return;
-    for (const TCustomADODataSet *d : std::as_const(dataSets_))
-        if (d->Active() && (d->runsOn(this) || d->Connection() == this))
-            return;
     disconnect();
 }
 
-void TADOConnection::settleStreams()
+// A use may end while another is told (a dataset closing): each is asked
+// only while it lasts.
+void TADOConnection::readRestOfCursors()
 {
-    const QList<TCustomADODataSet *> dataSets = dataSets_;
-    for (TCustomADODataSet *d : dataSets)
-        if (d->runsOn(this))
-            d->settleStream();
+    const QList<UseEntry> uses = uses_;
+    for (const UseEntry &e : uses)
+        if (e.readRest && isUsedBy(e.use))
+            e.readRest();
+}
+
+void TADOConnection::announceClosing()
+{
+    const QList<UseEntry> uses = uses_;
+    for (const UseEntry &e : uses)
+        if (e.closing && isUsedBy(e.use))
+            e.closing();
 }

@@ -4,10 +4,10 @@
 #include "data_access/providers/session.h"
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
-
-class TCustomADODataSet;
 
 class TADOConnection : public QObject {
     Q_OBJECT
@@ -47,14 +47,34 @@ public:
     Session &requireSession();
     Session *session() const { return session_.get(); }
 
-    // Datasets linked to it or open on it report here, for the auto-disconnect rule.
-    void attachDataSet(TCustomADODataSet *dataSet);
-    void detachDataSet(TCustomADODataSet *dataSet);
-    // Closes the connection when KeepConnection is off and nothing linked is active.
-    void checkAutoDisconnect();
-    // Before another statement goes out: datasets streaming on this session
-    // read their remaining rows, since most engines drop a half-read result.
-    void settleStreams();
+    // One use of the connection by a component: a dataset open on it (or
+    // linked to it while open on a session of its own), a command or an
+    // ExecSQL while it runs. While any use lasts, KeepConnection off does
+    // not close the connection, and the end of a use runs that rule: the
+    // one place of the KeepConnection behaviour. Before another statement
+    // goes out the connection has each use read the rest of its half-read
+    // result (`readRest`), and it tells each when it closes (`closing`).
+    class Use {
+    public:
+        // On nullptr nothing is used.
+        explicit Use(TADOConnection *connection, std::function<void()> readRest = {},
+                     std::function<void()> closing = {});
+        ~Use();
+        Use(const Use &) = delete;
+        Use &operator=(const Use &) = delete;
+
+        TADOConnection *connection() const { return connection_; }
+        // Ends the use without the KeepConnection rule: for a component
+        // that goes away, or a link that changes (neither closes anything).
+        void leave();
+
+    private:
+        QPointer<TADOConnection> connection_;
+    };
+
+    // Before another statement goes out on the session: the uses read the
+    // rest of their half-read results, since most engines drop them.
+    void readRestOfCursors();
 
 signals:
     void connectedChanged(bool connected);
@@ -62,8 +82,17 @@ signals:
     void aboutToDisconnect();
 
 private:
+    struct UseEntry {
+        const Use *use;
+        std::function<void()> readRest, closing;
+    };
+
     void connect();
     void disconnect();
+    // KeepConnection off: closes the connection once nothing uses it.
+    void checkAutoDisconnect();
+    void announceClosing();
+    bool isUsedBy(const Use *use) const;
 
     QString connectionString_; // as reported: without the password once connected
     QString connectWith_;      // as last written, kept only to connect again
@@ -72,6 +101,6 @@ private:
     TCursorLocation cursorLocation_ = clUseClient;
     TConnectMode mode_ = cmShareExclusive;
     std::unique_ptr<Session> session_;
-    QList<TCustomADODataSet *> dataSets_;
+    QList<UseEntry> uses_; // in the order the uses began
     bool disconnecting_ = false;
 };

@@ -7,7 +7,7 @@ Session &ComponentLink::session(std::unique_ptr<Session> &own, const QString &co
 {
     if (isLinked()) {
         Session &shared = connection_->requireSession();
-        connection_->settleStreams();
+        connection_->readRestOfCursors();
         return shared;
     }
     if (!hasOwnString())

@@ -2,7 +2,6 @@
 #include "data_access/providers/open_session.h"
 #include "data_access/ado_connection.h"
 #include "data_access/decimal.h"
-#include "data_access/auto_disconnect_check.h"
 #include "data_access/errors.h"
 #include "data_access/precise_time.h"
 #include "data_access/providers/row_cursor.h"
@@ -89,14 +88,15 @@ TCustomADODataSet::TCustomADODataSet(QObject *parent) : QObject(parent)
     PreciseTime::registerMetaType();
 }
 
+// Going away decides nothing for the connections: their KeepConnection
+// rule runs at their next use.
 TCustomADODataSet::~TCustomADODataSet()
 {
-    TADOConnection *c = openedOn_;
+    if (openUse_)
+        openUse_->leave();
+    if (linkUse_)
+        linkUse_->leave();
     release();
-    if (c)
-        c->detachDataSet(this);
-    if (TADOConnection *linked = link_.connection())
-        linked->detachDataSet(this);
 }
 
 void TCustomADODataSet::refuseWhileOpen() const
@@ -112,24 +112,26 @@ void TCustomADODataSet::requireActive() const
 
 // ---- link
 
-// A connection keeps the datasets linked to it as well as those open on it:
-// a dataset linked while open on its own string counts as linked.
-void TCustomADODataSet::unlinkFrom(TADOConnection *connection)
+TADOConnection *TCustomADODataSet::openedOn() const
 {
-    if (connection && connection != openedOn_)
-        connection->detachDataSet(this);
+    return openUse_ ? openUse_->connection() : nullptr;
 }
 
+// A dataset linked while open on another session (its own string's, say)
+// uses the linked connection too until it closes. Unlinking runs no
+// KeepConnection rule.
 void TCustomADODataSet::setConnection(TADOConnection *connection)
 {
-    TADOConnection *old = link_.connection();
     if (!link_.setConnection(connection))
         return;
-    unlinkFrom(old);
+    if (linkUse_)
+        linkUse_->leave();
+    linkUse_.reset();
     QObject::disconnect(linkWatch_);
     runner_.reset();
     if (connection) {
-        connection->attachDataSet(this);
+        if (Active() && connection != openedOn())
+            linkUse_ = std::make_unique<TADOConnection::Use>(connection);
         linkWatch_ = QObject::connect(connection, &TADOConnection::aboutToDisconnect, this, [this] { runner_.reset(); });
     }
 }
@@ -140,22 +142,9 @@ void TCustomADODataSet::setConnectionString(const QString &text)
         return;
     if (Active())
         refuseWhileOpen();
-    TADOConnection *old = link_.connection();
     QObject::disconnect(linkWatch_);
     runner_.reset();
     link_.setOwnString(text);
-    unlinkFrom(old);
-}
-
-void TCustomADODataSet::connectionDestroyed(TADOConnection *connection)
-{
-    if (openedOn_ == connection)
-        close();
-}
-
-bool TCustomADODataSet::runsOn(const TADOConnection *connection) const
-{
-    return Active() && openedOn_ == connection;
 }
 
 void TCustomADODataSet::setPrepared(bool on)
@@ -191,14 +180,11 @@ void TCustomADODataSet::open()
     TADOConnection *shared = link_.isLinked() ? link_.connection() : nullptr;
     try {
         session_ = &link_.session(private_, Name());
-        if (shared) {
-            openedOn_ = shared;
-            shared->attachDataSet(this);
-            openWatch_ = QObject::connect(shared, &TADOConnection::aboutToDisconnect, this, [this] {
+        if (shared)
+            openUse_ = std::make_unique<TADOConnection::Use>(shared, [this] { readRestOfCursor(); }, [this] {
                 runner_.reset();
                 close();
             });
-        }
         if (textIsEmpty())
             throw EDatabaseError(QStringLiteral("%1: Missing %2 property").arg(Name(), textPropertyName()));
         // A table read whole carries its row identity alongside when no key tells its rows apart.
@@ -217,18 +203,10 @@ void TCustomADODataSet::open()
         filter_ = filtered_ ? compileFilter(filterText_) : ::Filter();
         exhausted_ = false;
         fetchRows(cursorLocation_ == clUseServer ? PageSize : -1);
-    } catch (...) {
-        release();
-        if (shared)
-            shared->checkAutoDisconnect();
-        throw;
-    }
-    try {
         ensureRow(0); // a filtered server cursor may need more than one page for its first row
     } catch (...) {
         release();
-        if (shared)
-            shared->checkAutoDisconnect();
+        openUse_.reset(); // the KeepConnection rule, as at a close
         throw;
     }
     setState(dsBrowse);
@@ -255,11 +233,6 @@ void TCustomADODataSet::release()
         private_->close();
         private_.reset();
     }
-    QObject::disconnect(openWatch_);
-    TADOConnection *was = openedOn_;
-    openedOn_ = nullptr;
-    if (was && was != link_.connection())
-        was->detachDataSet(this);
     session_ = nullptr;
     identity_.reset();
     rowIdAlongside_.clear();
@@ -279,27 +252,27 @@ void TCustomADODataSet::close()
 {
     if (!Active())
         return;
-    TADOConnection *shared = openedOn_;
-    TADOConnection *linked = link_.isLinked() ? link_.connection() : nullptr;
+    // The uses end once the close is announced: the connection it was
+    // open on first, then the one linked meanwhile.
+    std::unique_ptr<TADOConnection::Use> opened = std::move(openUse_), linked = std::move(linkUse_);
     release();
     setState(dsInactive);
     emit activeChanged(false);
     emit fieldsChanged();
     emit currentRowChanged(-1);
-    if (shared)
-        shared->checkAutoDisconnect();
-    if (linked && linked != shared)
-        linked->checkAutoDisconnect();
+    opened.reset();
+    linked.reset();
 }
 
 int TCustomADODataSet::execute(const QString &text)
 {
-    const AutoDisconnectCheck afterRun(link_);
+    // A run on the shared connection uses it until it ends, failed or not.
+    const TADOConnection::Use running(link_.isLinked() ? link_.connection() : nullptr);
     // An open own-string dataset lends its connection; otherwise one is made for this run.
     std::unique_ptr<Session> once;
     Session *session = link_.hasOwnString() && private_ ? private_.get() : &link_.session(once, Name());
     if (session == private_.get())
-        settleStream();
+        readRestOfCursor();
     if (textIsEmpty())
         throw EDatabaseError(QStringLiteral("%1: Missing %2 property").arg(Name(), textPropertyName()));
     // A statement prepared on a session closed right after cannot be kept.
@@ -719,7 +692,7 @@ Session &TCustomADODataSet::writeSession()
     return *sideWriter_;
 }
 
-void TCustomADODataSet::settleStream()
+void TCustomADODataSet::readRestOfCursor()
 {
     if (Active() && !exhausted_ && session_->halfReadResultBlocks())
         fetchAll();
@@ -727,10 +700,10 @@ void TCustomADODataSet::settleStream()
 
 void TCustomADODataSet::freeConnectionForWrite()
 {
-    if (openedOn_)
-        openedOn_->settleStreams();
+    if (TADOConnection *c = openedOn())
+        c->readRestOfCursors();
     else
-        settleStream();
+        readRestOfCursor();
 }
 
 void TCustomADODataSet::Edit()

@@ -3,6 +3,7 @@
 // rows (all fetched at open for a client cursor, page by page for a server
 // cursor), the current row, the filter and editing.
 #include "data_access/cell_preview.h"
+#include "data_access/ado_connection.h"
 #include "data_access/command_runner.h"
 #include "data_access/component_link.h"
 #include "data_access/enums.h"
@@ -18,7 +19,6 @@
 #include <optional>
 #include <vector>
 
-class TADOConnection;
 class RowCursor;
 
 enum TDataSetState { dsInactive = 0, dsBrowse, dsEdit, dsInsert };
@@ -113,11 +113,9 @@ public:
     void Cancel();
     void Delete();
 
-    // Whether the dataset is open on `connection`'s session now.
-    bool runsOn(const TADOConnection *connection) const;
     // Reads the rest of a streamed result, so that its session can run
     // another statement (SQLite runs both side by side: nothing to do).
-    void settleStream();
+    void readRestOfCursor();
     // Bytes held by the rows, for the benchmarks.
     std::size_t rowStoreBytes() const { return store_.bytesUsed(); }
 
@@ -156,7 +154,6 @@ protected:
 
 private:
     friend class TField;
-    friend class TADOConnection;
     class FilterRowView;
 
     void open();
@@ -183,8 +180,9 @@ private:
     QVariant storedForm(int column, const QVariant &value) const;
     void ensureRow(int row);
     void streamDone();
-    void connectionDestroyed(TADOConnection *connection);
-    void unlinkFrom(TADOConnection *connection);
+    // The shared connection the dataset is open on; nullptr when closed or
+    // open on its own string.
+    TADOConnection *openedOn() const;
     QVariant fieldValue(int field) const;
     void setFieldValue(int field, const QVariant &value);
     void setState(TDataSetState state);
@@ -210,8 +208,9 @@ private:
     Session *session_ = nullptr;
     std::unique_ptr<Session> private_;
     std::unique_ptr<Session> sideWriter_; // writes beside a half-read SQLite cursor
-    QPointer<TADOConnection> openedOn_;
-    QMetaObject::Connection linkWatch_, openWatch_;
+    std::unique_ptr<TADOConnection::Use> openUse_; // while open on the shared connection
+    std::unique_ptr<TADOConnection::Use> linkUse_; // while open and linked to another one
+    QMetaObject::Connection linkWatch_;
     std::shared_ptr<QSqlQuery> cursor_;
     std::unique_ptr<RowCursor> rows_; // reads cursor_'s rows until exhausted_
     bool exhausted_ = true;
