@@ -17,7 +17,7 @@ QString TADOQuery::SQLText() const
 void TADOQuery::setSQL(const QStringList &lines)
 {
     Close();
-    runner_.reset();
+    forgetPreparedStatement();
     sql_ = lines;
 }
 

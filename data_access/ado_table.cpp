@@ -5,7 +5,7 @@ TADOTable::TADOTable(QObject *parent) : TCustomADODataSet(parent)
 {
     setConnectionString(defaultConnectionString());
     setCursorType(ctStatic);
-    paramCheck_ = false; // a table name has no parameters
+    setParamCheck(false); // a table name has no parameters
 }
 
 void TADOTable::setTableName(const QString &name)
@@ -14,7 +14,7 @@ void TADOTable::setTableName(const QString &name)
         return;
     if (Active())
         refuseWhileOpen();
-    runner_.reset();
+    forgetPreparedStatement();
     tableName_ = name;
 }
 
@@ -24,7 +24,7 @@ void TADOTable::setTableDirect(bool on)
         return;
     if (Active())
         refuseWhileOpen();
-    runner_.reset();
+    forgetPreparedStatement();
     tableDirect_ = on;
 }
 

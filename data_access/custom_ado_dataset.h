@@ -90,6 +90,13 @@ public:
     TField &Fields(int index) const;
     TField *FindField(const QString &name) const;
     TField &FieldByName(const QString &name) const;
+    // What TField reads and writes: the field's name and type, and its value
+    // at the current row (while editing, the value being edited; writing is
+    // only allowed then).
+    QString fieldName(int field) const { return store_.columnName(field); }
+    TFieldType fieldType(int field) const { return store_.columnType(field); }
+    QVariant fieldValue(int field) const;
+    void setFieldValue(int field, const QVariant &value);
 
     // For a grid model: rows fetched so far that pass the filter, read by
     // index without moving the current row.
@@ -149,11 +156,12 @@ protected:
     // opening and open; empty when none is read.
     QString rowIdAlongside() const { return rowIdAlongside_; }
     [[noreturn]] void refuseWhileOpen() const;
+    // Drops the prepared statement kept while Prepared is on (the text changed).
+    void forgetPreparedStatement() { runner_.reset(); }
     // Runs the text as a command (the query's ExecSQL): rows affected.
     int execute(const QString &text);
 
 private:
-    friend class TField;
     class FilterRowView;
 
     void open();
@@ -183,8 +191,6 @@ private:
     // The shared connection the dataset is open on; nullptr when closed or
     // open on its own string.
     TADOConnection *openedOn() const;
-    QVariant fieldValue(int field) const;
-    void setFieldValue(int field, const QVariant &value);
     void setState(TDataSetState state);
     void startInsert(bool atEnd);
 
@@ -196,14 +202,10 @@ private:
     bool filtered_ = false;
     QString filterText_;
     QMap<QString, QVariant> parameters_;
-
-protected:
     bool paramCheck_ = true;
     bool prepared_ = false;
     CommandRunner runner_;
     StatementTrace fetchTrace_; // the open's statement, while its rows come in
-
-private:
     TDataSetState state_ = dsInactive;
     Session *session_ = nullptr;
     std::unique_ptr<Session> private_;

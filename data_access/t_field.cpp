@@ -21,8 +21,8 @@ QString fieldText(const QVariant &value)
     }
 }
 
-QString TField::FieldName() const { return dataSet_->store_.columnName(index_); }
-TFieldType TField::DataType() const { return dataSet_->store_.columnType(index_); }
+QString TField::FieldName() const { return dataSet_->fieldName(index_); }
+TFieldType TField::DataType() const { return dataSet_->fieldType(index_); }
 QVariant TField::Value() const { return dataSet_->fieldValue(index_); }
 QString TField::AsString() const { return fieldText(Value()); }
 void TField::setValue(const QVariant &value) { dataSet_->setFieldValue(index_, value); }
