@@ -616,11 +616,9 @@ RowWriter TCustomADODataSet::writer()
         identity_ = session_->rowIdentity(sql);
     QStringList columns;
     for (int i = 0; i < store_.columnCount(); ++i) {
-        QString column = columns_[i].baseColumn.isEmpty() ? store_.columnName(i) : columns_[i].baseColumn;
-        // Some drivers (sqliteodbc) hand back names with junk after a NUL, or
-        // cut at a dot: two fields naming one column would write the wrong one.
-        if (const qsizetype nul = column.indexOf(QChar(u'\0')); nul >= 0)
-            column.truncate(nul);
+        const QString column = columns_[i].baseColumn.isEmpty() ? store_.columnName(i) : columns_[i].baseColumn;
+        // A driver that cuts a name at a dot (sqliteodbc: "i.j" as "j") makes
+        // two fields name one column; writing either would hit the wrong one.
         if (columns.contains(column))
             throw EDatabaseError(
                 QStringLiteral("%1: строки нельзя изменить: два поля называют один столбец «%2»").arg(Name(), column));
