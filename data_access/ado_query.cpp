@@ -1,4 +1,5 @@
 #include "data_access/ado_query.h"
+#include "data_access/providers/session.h"
 
 TADOQuery::TADOQuery(QObject *parent)
     : TCustomADODataSet(parent), sql_{QStringLiteral("Select * From GLSGrafic"), QString()}

@@ -1,6 +1,6 @@
 #pragma once
 // A dataset whose rows come from its SQL text.
-#include "data_access/custom_ado_dataset.h"
+#include "data_access/tcustomadodataset.h"
 #include <QStringList>
 
 class TADOQuery : public TCustomADODataSet {

@@ -1,5 +1,6 @@
 #include "data_access/ado_table.h"
 #include "data_access/default_connection_string.h"
+#include "data_access/providers/session.h"
 
 TADOTable::TADOTable(QObject *parent) : TCustomADODataSet(parent)
 {

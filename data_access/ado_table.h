@@ -1,6 +1,6 @@
 #pragma once
 // A dataset whose rows are those of one table.
-#include "data_access/custom_ado_dataset.h"
+#include "data_access/tcustomadodataset.h"
 
 class TADOTable : public TCustomADODataSet {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #pragma once
 // Hands one dataset to data-aware controls, and passes its notifications on.
-#include "data_access/custom_ado_dataset.h"
+#include "data_access/tcustomadodataset.h"
 #include <QObject>
 #include <QPointer>
 

@@ -1,5 +1,5 @@
 #include "data_access/t_field.h"
-#include "data_access/custom_ado_dataset.h"
+#include "data_access/tcustomadodataset.h"
 #include "data_access/decimal.h"
 #include "data_access/errors.h"
 #include "data_access/precise_time.h"

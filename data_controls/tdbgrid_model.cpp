@@ -65,9 +65,9 @@ void TDBGridModel::rebuild()
     if (shown_) // a dataset destroyed under the data source takes its rows along
         shownGone_ = connect(shown_, &QObject::destroyed, this, [this] { rebuild(); });
     columns_ = shown_ ? shown_->FieldCount() : 0;
-    pending_ = shown_ ? shown_->insertPosition() : -1;
+    pending_ = shown_ ? shownRows()->insertPosition() : -1;
     touched_ = false;
-    rows_ = shown_ ? shown_->fetchedRowCount() + (pending_ >= 0 ? 1 : 0) : 0;
+    rows_ = shown_ ? shownRows()->fetchedRowCount() + (pending_ >= 0 ? 1 : 0) : 0;
     marked_ = currentRow();
     endResetModel();
     emit currentRowMoved(currentRow());
@@ -79,7 +79,7 @@ int TDBGridModel::currentRow() const
         return -1;
     if (pending_ >= 0)
         return pending_;
-    return shown_->currentRow();
+    return shownRows()->currentRow();
 }
 
 int TDBGridModel::dataSetRow(int modelRow) const
@@ -106,9 +106,9 @@ CellPreview TDBGridModel::preview(const QModelIndex &index) const
     if (pending_ >= 0 && row >= pending_) {
         if (row == pending_)
             return CellPreview::of(shown_->Fields(index.column()).Value(), ShownChars);
-        return shown_->rowPreview(row - 1, index.column(), ShownChars);
+        return shownRows()->rowPreview(row - 1, index.column(), ShownChars);
     }
-    return shown_->rowPreview(row, index.column(), ShownChars);
+    return shownRows()->rowPreview(row, index.column(), ShownChars);
 }
 
 QVariant TDBGridModel::data(const QModelIndex &index, int role) const
@@ -127,9 +127,9 @@ QVariant TDBGridModel::data(const QModelIndex &index, int role) const
     if (pending_ >= 0 && row >= pending_) {
         if (row == pending_)
             return shown_->Fields(index.column()).Value();
-        return shown_->rowValue(row - 1, index.column());
+        return shownRows()->rowValue(row - 1, index.column());
     }
-    return shown_->rowValue(row, index.column());
+    return shownRows()->rowValue(row, index.column());
 }
 
 QVariant TDBGridModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -177,7 +177,7 @@ bool TDBGridModel::setData(const QModelIndex &index, const QVariant &value, int 
 bool TDBGridModel::canFetchMore(const QModelIndex &parent) const
 {
     // No fetching under a pending insert: the new row's place must stay put.
-    return !parent.isValid() && shown_ && pending_ < 0 && shown_->canFetchMore();
+    return !parent.isValid() && shown_ && pending_ < 0 && shownRows()->canFetchMore();
 }
 
 void TDBGridModel::fetchMore(const QModelIndex &parent)
@@ -185,7 +185,7 @@ void TDBGridModel::fetchMore(const QModelIndex &parent)
     if (!canFetchMore(parent))
         return;
     try {
-        shown_->fetchMore();
+        shownRows()->fetchMore();
     } catch (...) {
         reportFailure(std::current_exception());
     }
@@ -198,7 +198,7 @@ void TDBGridModel::onStateChanged(TDataSetState state)
         return;
     }
     if (state == dsInsert) {
-        const int at = shown_->insertPosition();
+        const int at = shownRows()->insertPosition();
         beginInsertRows({}, at, at);
         pending_ = at;
         touched_ = false;
@@ -207,7 +207,7 @@ void TDBGridModel::onStateChanged(TDataSetState state)
         QMetaObject::invokeMethod(this, &TDBGridModel::settlePending, Qt::QueuedConnection);
     } else if (pending_ >= 0) {
         const int at = pending_;
-        if (shown_->fetchedRowCount() == rows_) { // posted: the row is one of the dataset's now
+        if (shownRows()->fetchedRowCount() == rows_) { // posted: the row is one of the dataset's now
             pending_ = -1;
             emit dataChanged(index(at, 0), index(at, columns_ - 1));
         } else {
@@ -225,7 +225,7 @@ void TDBGridModel::settlePending()
 {
     if (!shown_ || pending_ < 0)
         return;
-    const int to = shown_->insertPosition();
+    const int to = shownRows()->insertPosition();
     if (to < 0 || to == pending_)
         return;
     beginMoveRows({}, pending_, pending_, {}, to > pending_ ? to + 1 : to);
@@ -241,7 +241,7 @@ void TDBGridModel::onRowsFetched(int first, int last)
     int at = first;
     if (pending_ >= 0) {
         // Rows streamed in under an append go before it; under an insert, after it.
-        const int moved = shown_->insertPosition();
+        const int moved = shownRows()->insertPosition();
         if (moved != pending_)
             pending_ = moved;
         else
@@ -254,7 +254,7 @@ void TDBGridModel::onRowsFetched(int first, int last)
 
 void TDBGridModel::onRowInserted(int row)
 {
-    if (!shown_ || rows_ == shown_->fetchedRowCount() + (pending_ >= 0 ? 1 : 0))
+    if (!shown_ || rows_ == shownRows()->fetchedRowCount() + (pending_ >= 0 ? 1 : 0))
         return; // the posted insert, already shown
     beginInsertRows({}, row, row);
     ++rows_;

@@ -70,6 +70,8 @@ private:
     void followMarkOnRowsInserted(int first, int last);
     void followMarkOnRowsRemoved(int first, int last);
     CellPreview preview(const QModelIndex &index) const;
+    // The shown dataset's rows, read through the interface kept for the grid.
+    RowSource *shownRows() const { return shown_; }
 
     QPointer<TDataSource> source_;
     QPointer<TCustomADODataSet> shown_;

@@ -3,7 +3,7 @@
 // its text, names the value it stands for), the link groups' rule and the
 // Filtered boxes' rule.
 #include "controls/tcheckbox.h"
-#include "data_access/custom_ado_dataset.h"
+#include "data_access/tcustomadodataset.h"
 #include "data_access/enums.h"
 
 #include <QString>

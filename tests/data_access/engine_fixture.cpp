@@ -1,7 +1,7 @@
 #include "tests/data_access/engine_fixture.h"
 #include "data_access/providers/open_session.h"
 #include "data_access/errors.h"
-#include "data_access/custom_ado_dataset.h"
+#include "data_access/tcustomadodataset.h"
 #include "data_access/providers/session.h"
 #include <QSqlError>
 #include <QSqlQuery>

@@ -4,6 +4,7 @@
 #include "tests/main_window/dark_palette.h"
 #include "tests/main_window/window_driver.h"
 
+#include "data_access/ado_connection.h"
 #include "data_access/ado_table.h"
 #include "data_access/data_source.h"
 

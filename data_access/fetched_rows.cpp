@@ -1,0 +1,235 @@
+#include "data_access/fetched_rows.h"
+#include "data_access/decimal.h"
+#include "data_access/errors.h"
+#include "data_access/precise_time.h"
+#include "data_access/providers/row_cursor.h"
+
+namespace {
+FieldKind kindOf(TFieldType t)
+{
+    switch (t) {
+    case ftInteger: case ftLargeint: return FieldKind::Integer;
+    case ftFloat: return FieldKind::Real;
+    case ftBCD: return FieldKind::Decimal;
+    case ftBoolean: return FieldKind::Boolean;
+    case ftDate: return FieldKind::Date;
+    case ftTime: return FieldKind::Time;
+    case ftDateTime: return FieldKind::DateTime;
+    case ftBlob: return FieldKind::Blob;
+    case ftWideString: return FieldKind::Text;
+    default: return FieldKind::Other;
+    }
+}
+}
+
+// A stored row as the filter reads it: cells straight from the store, and
+// through a QVariant only for what it has no typed cell for (edited cells,
+// times, blobs). `held_` keeps the last such cell's text alive; `decoder`
+// holds the last text cell, and lives as long as the rows so that its
+// buffer is not grown again for every row.
+class FetchedRows::FilterRowView : public TypedFilterRow {
+public:
+    FilterRowView(const RowStore &store, int row, FilterUtf8Decoder &decoder)
+        : store_(store), row_(row), decoder_(decoder) {}
+    void setRow(int row) { row_ = row; }
+    FilterCell cell(int field) const override
+    {
+        const RowStore::RawCell raw = store_.raw(row_, field);
+        switch (raw.kind) {
+        case RowStore::RawCell::Null: return FilterCell::null();
+        case RowStore::RawCell::Double: return FilterCell::ofReal(raw.real);
+        case RowStore::RawCell::Int:
+            switch (store_.columnType(field)) {
+            case ftInteger: case ftLargeint: return FilterCell::ofInteger(raw.integer);
+            case ftBoolean: return FilterCell::ofBoolean(raw.integer != 0);
+            case ftBCD: return FilterCell::ofDecimal(raw.integer, qint8(store_.decimalScale(field)));
+            case ftDate: return FilterCell::ofDate(QDate::fromJulianDay(raw.integer));
+            default: break;
+            }
+            break;
+        case RowStore::RawCell::Bytes:
+            if (store_.columnType(field) == ftWideString)
+                return decoder_.cell(QByteArrayView(raw.bytes, qsizetype(raw.size)));
+            break;
+        case RowStore::RawCell::Aside: break;
+        }
+        held_ = store_.value(row_, field);
+        if (held_.typeId() == qMetaTypeId<Decimal>() && !held_.isNull())
+            held_ = held_.value<Decimal>().toString();
+        else if (held_.typeId() == qMetaTypeId<PreciseTime>())
+            held_ = held_.value<PreciseTime>().value;
+        return filterCellOf(held_, scratch_);
+    }
+
+private:
+    const RowStore &store_;
+    int row_;
+    FilterUtf8Decoder &decoder_;
+    mutable QVariant held_;
+    mutable QString scratch_;
+};
+
+FetchedRows::FetchedRows() = default;
+FetchedRows::~FetchedRows() = default;
+
+void FetchedRows::describe(QList<ColumnDescription> columns, bool rowIdAlongside)
+{
+    columns_ = std::move(columns);
+    withRowIds_ = rowIdAlongside;
+    if (withRowIds_ && !columns_.isEmpty())
+        columns_.removeLast();
+    QList<ColumnSpec> specs;
+    for (const ColumnDescription &c : std::as_const(columns_))
+        specs.append({c.name, c.type, c.typeFromData});
+    store_.reset(specs);
+}
+
+void FetchedRows::startReading(std::shared_ptr<QSqlQuery> result, std::unique_ptr<RowCursor> cursor,
+                               StatementTrace trace, ::Filter filter)
+{
+    result_ = std::move(result);
+    cursor_ = std::move(cursor);
+    trace_ = std::move(trace);
+    filter_ = std::move(filter);
+    exhausted_ = false;
+}
+
+void FetchedRows::clear()
+{
+    readDone();
+    trace_ = StatementTrace();
+    withRowIds_ = false;
+    rowIds_.clear();
+    store_.clear();
+    columns_.clear();
+    visible_.clear();
+    deleted_.clear();
+    filter_ = ::Filter();
+}
+
+void FetchedRows::fetch(qsizetype limit, const QString &component)
+{
+    if (exhausted_)
+        return;
+    trace_.resume();
+    try {
+        RowFill fill(store_, columns_, withRowIds_ ? &rowIds_ : nullptr);
+        for (qsizetype n = 0; limit < 0 || n < limit; ++n) {
+            const RowCursor::Step step = cursor_->readRow(fill);
+            if (step != RowCursor::Row) {
+                const QString text = cursor_->failureText(), code = cursor_->failureCode();
+                readDone();
+                if (step == RowCursor::Failed)
+                    throw EOleException(trace_.fail(text), component, code);
+                break;
+            }
+            rowArrived(store_.rowCount() - 1);
+            trace_.rows(store_.rowCount());
+        }
+    } catch (...) {
+        trace_.failCurrent();
+        throw;
+    }
+    if (exhausted_)
+        trace_.end(store_.rowCount());
+    else
+        trace_.pause(store_.rowCount());
+}
+
+void FetchedRows::readDone()
+{
+    exhausted_ = true;
+    cursor_.reset();
+    if (result_)
+        result_->finish();
+    result_.reset();
+}
+
+void FetchedRows::rowArrived(int storeRow)
+{
+    deleted_.push_back(false);
+    if (filter_.isEmpty() || filter_.matchesTyped(FilterRowView(store_, storeRow, filterDecoder_)))
+        visible_.push_back(storeRow);
+}
+
+QVariant FetchedRows::value(int visibleRow, int field) const
+{
+    if (visibleRow < 0 || visibleRow >= visibleCount() || field < 0 || field >= store_.columnCount())
+        return QVariant();
+    return store_.value(storeRow(visibleRow), field);
+}
+
+CellPreview FetchedRows::preview(int visibleRow, int field, qsizetype maxChars) const
+{
+    if (visibleRow < 0 || visibleRow >= visibleCount() || field < 0 || field >= store_.columnCount())
+        return {};
+    const int row = storeRow(visibleRow);
+    const TFieldType type = store_.columnType(field);
+    if (type == ftWideString || type == ftBlob) {
+        const RowStore::RawCell raw = store_.raw(row, field);
+        if (raw.kind == RowStore::RawCell::Bytes)
+            return type == ftBlob ? CellPreview::ofBlob(qsizetype(raw.size))
+                                  : CellPreview::ofUtf8(raw.bytes, raw.size, maxChars);
+    }
+    return CellPreview::of(store_.value(row, field), maxChars);
+}
+
+QList<QVariant> FetchedRows::values(int storeRow) const
+{
+    QList<QVariant> out;
+    for (int i = 0; i < store_.columnCount(); ++i)
+        out.append(store_.value(storeRow, i));
+    return out;
+}
+
+::Filter FetchedRows::compileFilter(const QString &text) const
+{
+    if (text.isEmpty())
+        return {};
+    QList<FilterField> fields;
+    for (int i = 0; i < store_.columnCount(); ++i)
+        fields.append({store_.columnName(i), kindOf(store_.columnType(i))});
+    return ::Filter::compile(text, fields);
+}
+
+void FetchedRows::applyFilter(const ::Filter &filter)
+{
+    filter_ = filter;
+    visible_.clear();
+    FilterRowView view(store_, 0, filterDecoder_);
+    for (int r = 0; r < store_.rowCount(); ++r) {
+        if (deleted_[std::size_t(r)])
+            continue;
+        view.setRow(r);
+        if (filter_.isEmpty() || filter_.matchesTyped(view))
+            visible_.push_back(r);
+    }
+}
+
+QVariant FetchedRows::rowId(int storeRow) const
+{
+    return storeRow >= 0 && std::size_t(storeRow) < rowIds_.size() ? rowIds_[std::size_t(storeRow)] : QVariant();
+}
+
+void FetchedRows::setRowId(int storeRow, const QVariant &id)
+{
+    if (id.isValid() && storeRow >= 0 && std::size_t(storeRow) < rowIds_.size())
+        rowIds_[std::size_t(storeRow)] = id;
+}
+
+void FetchedRows::insert(int at, const QList<QVariant> &values, const QVariant &rowId)
+{
+    const int row = store_.appendEmptyRow();
+    for (int i = 0; i < values.size(); ++i)
+        store_.setValue(row, i, values[i]);
+    if (withRowIds_)
+        rowIds_.push_back(rowId);
+    deleted_.push_back(false);
+    visible_.insert(visible_.begin() + at, row);
+}
+
+void FetchedRows::remove(int at)
+{
+    deleted_[std::size_t(storeRow(at))] = true;
+    visible_.erase(visible_.begin() + at);
+}
