@@ -60,6 +60,29 @@ struct Components {
     }
 };
 
+// The query opened on da_items by id with `columns`.
+void openItems(TADOQuery &query, const QString &columns = QStringLiteral("id, name"))
+{
+    query.setSQLText(QStringLiteral("SELECT %1 FROM da_items ORDER BY id").arg(columns));
+    query.Open();
+}
+
+// The query opened on da_items (id, name, qty) under `filter`.
+void openFilteredItems(TADOQuery &query, const QString &filter)
+{
+    query.setFilter(filter);
+    query.setFiltered(true);
+    openItems(query, QStringLiteral("id, name, qty"));
+}
+
+// The table `name` opened on the engine's own connection string.
+void openTable(Components &c, const EngineProfile &engine, const QString &name)
+{
+    c.table.setConnectionString(engine.connectionString);
+    c.table.setTableName(name);
+    c.table.Open();
+}
+
 // What a fresh query on the engine reads for one text.
 QVariant scalar(const EngineProfile &engine, const QString &sql)
 {
@@ -89,12 +112,34 @@ private slots:
     void openDataSetRefusals();
     void tableDirect_data() { addEngineRows(); }
     void tableDirect();
-    void navigation_data() { addEngineRows(); }
-    void navigation();
-    void cursorLocations_data() { addEngineRows(); }
-    void cursorLocations();
-    void filters_data() { addEngineRows(); }
-    void filters();
+    void navigationMovesTheCurrentRow_data() { addEngineRows(); }
+    void navigationMovesTheCurrentRow();
+    void cellsByIndexLeaveTheCurrentRow_data() { addEngineRows(); }
+    void cellsByIndexLeaveTheCurrentRow();
+    void unknownFieldNameIsRefused_data() { addEngineRows(); }
+    void unknownFieldNameIsRefused();
+    void emptyResultHasNoCurrentRow_data() { addEngineRows(); }
+    void emptyResultHasNoCurrentRow();
+    void clientCursorFetchesEveryRowAtOpen_data() { addEngineRows(); }
+    void clientCursorFetchesEveryRowAtOpen();
+    void serverCursorFetchesPageByPage_data() { addEngineRows(); }
+    void serverCursorFetchesPageByPage();
+    void otherStatementsLeaveAHalfReadStreamWhole_data() { addEngineRows(); }
+    void otherStatementsLeaveAHalfReadStreamWhole();
+    void hugeResultOpensAfterItsFirstPage_data() { addEngineRows(); }
+    void hugeResultOpensAfterItsFirstPage();
+    void filterSetWhileInactiveAppliesAtOpen_data() { addEngineRows(); }
+    void filterSetWhileInactiveAppliesAtOpen();
+    void filterChangedWhileOpenRefilters_data() { addEngineRows(); }
+    void filterChangedWhileOpenRefilters();
+    void rejectedFilterKeepsTheOldOne_data() { addEngineRows(); }
+    void rejectedFilterKeepsTheOldOne();
+    void emptyFilterLetsAllRowsThrough_data() { addEngineRows(); }
+    void emptyFilterLetsAllRowsThrough();
+    void rejectedFilterLeavesFilteredOff_data() { addEngineRows(); }
+    void rejectedFilterLeavesFilteredOff();
+    void serverCursorFiltersRowsAsTheyArrive_data() { addEngineRows(); }
+    void serverCursorFiltersRowsAsTheyArrive();
     void filtersOnStoredCells_data() { addEngineRows(); }
     void filtersOnStoredCells();
     void enableBCD_data() { addEngineRows(); }
@@ -113,14 +158,30 @@ private slots:
     void keepConnectionOff();
     void passwordNeverShown_data() { addEngineRows(); }
     void passwordNeverShown();
-    void editing_data() { addEngineRows(); }
-    void editing();
-    void refusedPosts_data() { addEngineRows(); }
+    void postWritesAValueThatLooksLikeSqlAsText_data() { addEngineRows(); }
+    void postWritesAValueThatLooksLikeSqlAsText();
+    void appendWritesANewRowAtTheEnd_data() { addEngineRows(); }
+    void appendWritesANewRowAtTheEnd();
+    void deleteRemovesTheCurrentRow_data() { addEngineRows(); }
+    void deleteRemovesTheCurrentRow();
+    void fieldWritesRefusedWhenNotEditing_data() { addEngineRows(); }
+    void fieldWritesRefusedWhenNotEditing();
+    void keylessRowIsFoundByItsValues_data() { addEngineRows(); }
+    void keylessRowIsFoundByItsValues();
+    void queryOnOneTableIsEditableAJoinIsNot_data() { addEngineRows(); }
+    void queryOnOneTableIsEditableAJoinIsNot();
+    void quotedColumnNameIsAColumnOfItsOwn_data() { addEngineRows(); }
+    void quotedColumnNameIsAColumnOfItsOwn();
+    void refusedPostKeepsTheEditedValues_data() { addEngineRows(); }
     void untouchedNewRowIsDropped_data() { addEngineRows(); }
     void untouchedNewRowIsDropped();
     void driverColumnNames_data() { addEngineRows(); }
     void driverColumnNames();
-    void refusedPosts();
+    void refusedPostKeepsTheEditedValues();
+    void vanishedRowIsNotWritten_data() { addEngineRows(); }
+    void vanishedRowIsNotWritten();
+    void duplicateKeyKeepsTheNewRow_data() { addEngineRows(); }
+    void duplicateKeyKeepsTheNewRow();
     void dataSource_data() { addEngineRows(); }
     void dataSource();
     void statusReadsWhileServerStopped();
@@ -363,13 +424,12 @@ void TestComponents::tableDirect()
     QCOMPARE(c.table.RecordCount(), 2);
 }
 
-void TestComponents::navigation()
+void TestComponents::navigationMovesTheCurrentRow()
 {
     USE_ENGINE(db);
     Components c(db);
-    c.query.setSQLText(QStringLiteral("SELECT id, name FROM da_items ORDER BY id"));
     QSignalSpy moved(&c.query, &TCustomADODataSet::currentRowChanged);
-    c.query.Open();
+    openItems(c.query);
     QCOMPARE(c.query.RecordCount(), 5);
     QCOMPARE(c.query.RecNo(), 1);
     QVERIFY(c.query.Bof());
@@ -400,11 +460,29 @@ void TestComponents::navigation()
     c.query.First();
     QCOMPARE(c.query.RecNo(), 1);
     QVERIFY(moved.count() >= 8);
-    // Cells by index do not move the current row.
+}
+
+void TestComponents::cellsByIndexLeaveTheCurrentRow()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    openItems(c.query);
     QCOMPARE(c.query.rowValue(4, 0).toInt(), 5);
     QCOMPARE(c.query.RecNo(), 1);
-    QVERIFY(!thrown<EDatabaseError>([&] { c.query.FieldByName(QStringLiteral("nope")); }).startsWith(u'<'));
+}
 
+void TestComponents::unknownFieldNameIsRefused()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    openItems(c.query);
+    QVERIFY(!thrown<EDatabaseError>([&] { c.query.FieldByName(QStringLiteral("nope")); }).startsWith(u'<'));
+}
+
+void TestComponents::emptyResultHasNoCurrentRow()
+{
+    USE_ENGINE(db);
+    Components c(db);
     c.query.setSQLText(QStringLiteral("SELECT id FROM da_items WHERE id < 0"));
     c.query.Open();
     QVERIFY(c.query.IsEmpty());
@@ -413,22 +491,24 @@ void TestComponents::navigation()
     QCOMPARE(c.query.RecordCount(), 0);
 }
 
-void TestComponents::cursorLocations()
+void TestComponents::clientCursorFetchesEveryRowAtOpen()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    openTable(c, db, QStringLiteral("da_big"));
+    QCOMPARE(c.table.RecordCount(), bigRows());
+    QCOMPARE(c.table.fetchedRowCount(), bigRows());
+    QVERIFY(!c.table.canFetchMore());
+}
+
+void TestComponents::serverCursorFetchesPageByPage()
 {
     USE_ENGINE(db);
     Components c(db);
     const int page = TCustomADODataSet::PageSize;
-    c.table.setConnectionString(db.connectionString);
-    c.table.setTableName(QStringLiteral("da_big"));
-    c.table.Open();
-    QCOMPARE(c.table.RecordCount(), bigRows());
-    QCOMPARE(c.table.fetchedRowCount(), bigRows());
-    QVERIFY(!c.table.canFetchMore());
-    c.table.Close();
-
     c.table.setCursorLocation(clUseServer);
     QSignalSpy pages(&c.table, &TCustomADODataSet::rowsFetched);
-    c.table.Open();
+    openTable(c, db, QStringLiteral("da_big"));
     QCOMPARE(c.table.fetchedRowCount(), page);
     QCOMPARE(c.table.RecordCount(), -1);
     QCOMPARE(c.table.MoveBy(page + 44), page + 44);
@@ -442,9 +522,14 @@ void TestComponents::cursorLocations()
     c.table.Last();
     QCOMPARE(c.table.RecordCount(), bigRows());
     QCOMPARE(c.table.Fields(0).Value().toInt(), bigRows());
-    c.table.Close();
+}
 
-    // Other statements on the shared connection leave a half-read stream whole.
+void TestComponents::otherStatementsLeaveAHalfReadStreamWhole()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    c.table.setCursorLocation(clUseServer);
+    c.table.setTableName(QStringLiteral("da_big"));
     c.table.setConnection(&c.connection);
     c.table.Open();
     c.command.setCommandText(QStringLiteral("UPDATE da_items SET qty = 5 WHERE id = 5"));
@@ -456,9 +541,13 @@ void TestComponents::cursorLocations()
     c.table.Last();
     QCOMPARE(c.table.RecordCount(), bigRows());
     QCOMPARE(c.table.Fields(1).AsString(), QStringLiteral("r%1").arg(bigRows()));
-    c.table.Close();
+}
 
-    // A result far larger than memory would hold opens after its first page.
+void TestComponents::hugeResultOpensAfterItsFirstPage()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    const int page = TCustomADODataSet::PageSize;
     c.query.setCursorLocation(clUseServer);
     c.query.setSQLText(db.hugeQuery);
     c.query.Open();
@@ -471,7 +560,7 @@ void TestComponents::cursorLocations()
     QVERIFY(!c.query.Active());
 }
 
-void TestComponents::filters()
+void TestComponents::filterSetWhileInactiveAppliesAtOpen()
 {
     USE_ENGINE(db);
     Components c(db);
@@ -483,7 +572,13 @@ void TestComponents::filters()
     c.query.Open();
     QCOMPARE(c.query.RecordCount(), 3);
     QCOMPARE(c.query.Fields(0).Value().toInt(), 2);
+}
 
+void TestComponents::filterChangedWhileOpenRefilters()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    openFilteredItems(c.query, QStringLiteral("qty >= 20"));
     c.query.Last();
     c.query.setFilter(QStringLiteral("name = 'ALPHA' OR name = 'альфа'"));
     QCOMPARE(c.query.RecordCount(), 2);
@@ -496,33 +591,50 @@ void TestComponents::filters()
     c.query.setFiltered(true);
     QCOMPARE(c.query.RecNo(), 2);
     QCOMPARE(reloaded.count(), 0);
+}
 
-    // A rejected text is reported and the old one stays in force.
+void TestComponents::rejectedFilterKeepsTheOldOne()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    openFilteredItems(c.query, QStringLiteral("name = 'ALPHA' OR name = 'альфа'"));
     const QString bad = thrown<EOleException>([&] { c.query.setFilter(QStringLiteral("qty >>> 1")); });
     QVERIFY(!bad.startsWith(u'<'));
     QVERIFY(!thrown<EOleException>([&] { c.query.setFilter(QStringLiteral("nope = 1")); }).startsWith(u'<'));
     QCOMPARE(c.query.Filter(), QStringLiteral("name = 'ALPHA' OR name = 'альфа'"));
     QCOMPARE(c.query.RecordCount(), 2);
+}
 
+void TestComponents::emptyFilterLetsAllRowsThrough()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    openFilteredItems(c.query, QStringLiteral("name = 'ALPHA' OR name = 'альфа'"));
     c.query.setFiltered(false);
     QCOMPARE(c.query.RecordCount(), 5);
     c.query.setFilter(QString());
     c.query.setFiltered(true);
-    QCOMPARE(c.query.RecordCount(), 5); // an empty filter lets all rows through
-    // A rejected text leaves Filtered as it was.
-    c.query.setFiltered(false);
+    QCOMPARE(c.query.RecordCount(), 5);
+}
+
+void TestComponents::rejectedFilterLeavesFilteredOff()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    openItems(c.query);
     c.query.setFilter(QStringLiteral("(("));
     QVERIFY(!thrown<EOleException>([&] { c.query.setFiltered(true); }).startsWith(u'<'));
     QVERIFY(!c.query.Filtered());
-    c.query.Close();
+}
 
-    // A server cursor filters rows as they arrive.
-    c.table.setConnectionString(db.connectionString);
-    c.table.setTableName(QStringLiteral("da_big"));
+void TestComponents::serverCursorFiltersRowsAsTheyArrive()
+{
+    USE_ENGINE(db);
+    Components c(db);
     c.table.setCursorLocation(clUseServer);
     c.table.setFilter(QStringLiteral("id > 700"));
     c.table.setFiltered(true);
-    c.table.Open();
+    openTable(c, db, QStringLiteral("da_big"));
     QCOMPARE(c.table.Fields(0).Value().toInt(), 701);
     c.table.Last();
     QCOMPARE(c.table.RecordCount(), bigRows() - 700);
@@ -851,16 +963,12 @@ void TestComponents::passwordNeverShown()
         QVERIFY2(!m.contains(wrong) && !m.contains(db.password), qPrintable(m));
 }
 
-void TestComponents::editing()
+void TestComponents::postWritesAValueThatLooksLikeSqlAsText()
 {
     USE_ENGINE(db);
     Components c(db);
-    c.table.setConnectionString(db.connectionString);
-    c.table.setTableName(QStringLiteral("da_items"));
     QSignalSpy states(&c.table, &TCustomADODataSet::stateChanged);
-    c.table.Open();
-
-    // A value that looks like SQL is stored as text.
+    openTable(c, db, QStringLiteral("da_items"));
     const QString hostile = QStringLiteral("'); DROP TABLE da_items; --");
     c.table.Edit();
     QCOMPARE(c.table.State(), dsEdit);
@@ -868,43 +976,68 @@ void TestComponents::editing()
     c.table.FieldByName(QStringLiteral("amount")).setAsString(QStringLiteral("10.10"));
     c.table.Post();
     QCOMPARE(c.table.State(), dsBrowse);
+    QCOMPARE(states.count(), 3); // open, Edit, Post
     QCOMPARE(c.table.FieldByName(QStringLiteral("name")).AsString(), hostile);
     QCOMPARE(scalar(db, QStringLiteral("SELECT name FROM da_items WHERE id = 1")).toString(), hostile);
     QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM da_items")).toInt(), 5);
+}
 
+void TestComponents::appendWritesANewRowAtTheEnd()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    QSignalSpy states(&c.table, &TCustomADODataSet::stateChanged);
+    openTable(c, db, QStringLiteral("da_items"));
     c.table.Append();
     QCOMPARE(c.table.State(), dsInsert);
     QCOMPARE(c.table.insertPosition(), 5);
     c.table.FieldByName(QStringLiteral("id")).setValue(6);
     c.table.FieldByName(QStringLiteral("name")).setAsString(QStringLiteral("новый"));
     c.table.Post();
+    QCOMPARE(states.count(), 3); // open, Append, Post
     QCOMPARE(c.table.RecordCount(), 6);
     QCOMPARE(c.table.RecNo(), 6);
     QCOMPARE(scalar(db, QStringLiteral("SELECT name FROM da_items WHERE id = 6")).toString(), QStringLiteral("новый"));
+}
 
-    c.table.First();
+void TestComponents::deleteRemovesTheCurrentRow()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    openTable(c, db, QStringLiteral("da_items"));
     c.table.Next(); // id 2
     c.table.Delete();
-    QCOMPARE(c.table.RecordCount(), 5);
+    QCOMPARE(c.table.RecordCount(), 4);
     QCOMPARE(c.table.FieldByName(QStringLiteral("id")).Value().toInt(), 3);
     QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM da_items WHERE id = 2")).toInt(), 0);
-    QVERIFY(states.count() >= 4);
+}
 
-    // Not editing: field writes are refused.
+void TestComponents::fieldWritesRefusedWhenNotEditing()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    openTable(c, db, QStringLiteral("da_items"));
     QVERIFY(!thrown<EDatabaseError>([&] { c.table.Fields(1).setValue(QStringLiteral("x")); }).startsWith(u'<'));
+}
 
-    // A table without a key: the row is found by all its values.
-    c.table.Close();
-    c.table.setTableName(QStringLiteral("da_nokey"));
-    c.table.Open();
+// A table without a key: the row is found by all its values.
+void TestComponents::keylessRowIsFoundByItsValues()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    openTable(c, db, QStringLiteral("da_nokey"));
     c.table.setRecNo(2);
     c.table.Edit();
     c.table.FieldByName(QStringLiteral("b")).setAsString(QStringLiteral("zwei"));
     c.table.Post();
     QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM da_nokey WHERE b = 'two-bis'")).toInt(), 1);
     QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM da_nokey WHERE b = 'zwei'")).toInt(), 1);
+}
 
-    // A query on one table is editable; a join is not.
+void TestComponents::queryOnOneTableIsEditableAJoinIsNot()
+{
+    USE_ENGINE(db);
+    Components c(db);
     c.query.setSQLText(QStringLiteral("SELECT id, qty FROM da_items WHERE id = 3"));
     c.query.Open();
     c.query.Edit();
@@ -916,15 +1049,18 @@ void TestComponents::editing()
     const QString join = thrown<EDatabaseError>([&] { c.query.Edit(); });
     QVERIFY2(join.startsWith(QStringLiteral("ADOQuery1: ")), qPrintable(join));
     QCOMPARE(c.query.State(), dsBrowse);
+}
 
-    // Each column name is one identifier: a name in quotes of its own, beside
-    // the same name unquoted, is written as that column and no other.
+// Each column name is one identifier: a name in quotes of its own, beside
+// the same name unquoted, is written as that column and no other.
+void TestComponents::quotedColumnNameIsAColumnOfItsOwn()
+{
+    USE_ENGINE(db);
     runDirect(db, QStringLiteral("DROP TABLE IF EXISTS da_odd"));
     runDirect(db, QStringLiteral(R"(CREATE TABLE da_odd (id INTEGER PRIMARY KEY, q VARCHAR(10), """q""" VARCHAR(10)))"));
     runDirect(db, QStringLiteral("INSERT INTO da_odd VALUES (1, 'q', 'quoted')"));
-    c.table.Close();
-    c.table.setTableName(QStringLiteral("da_odd"));
-    c.table.Open();
+    Components c(db);
+    openTable(c, db, QStringLiteral("da_odd"));
     c.table.Edit();
     c.table.Fields(2).setAsString(QStringLiteral("QUOTED")); // Qt's SQLite driver drops the quotes from its name
     c.table.Post();
@@ -1001,14 +1137,12 @@ void TestComponents::driverColumnNames()
     QCOMPARE(scalar(db, QStringLiteral("SELECT j FROM da_dots")).toString(), QStringLiteral("same"));
 }
 
-void TestComponents::refusedPosts()
+// The database refuses: the row stays in editing with the user's values.
+void TestComponents::refusedPostKeepsTheEditedValues()
 {
     USE_ENGINE(db);
     Components c(db);
-    c.query.setSQLText(QStringLiteral("SELECT id, name, qty FROM da_items ORDER BY id"));
-    c.query.Open();
-
-    // The database refuses: the row stays in editing with the user's values.
+    openItems(c.query, QStringLiteral("id, name, qty"));
     c.query.Edit();
     c.query.Fields(1).setValue(QVariant());
     c.query.Fields(2).setValue(42);
@@ -1019,8 +1153,15 @@ void TestComponents::refusedPosts()
     QCOMPARE(c.query.rowValue(0, 2).toInt(), 42); // the grid shows the values being edited
     c.query.Cancel();
     QCOMPARE(c.query.Fields(1).AsString(), QStringLiteral("alpha"));
+}
 
-    // The row went away behind the dataset's back.
+// The row went away behind the dataset's back: neither an edit nor a
+// delete hits another row.
+void TestComponents::vanishedRowIsNotWritten()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    openItems(c.query, QStringLiteral("id, name, qty"));
     c.query.setRecNo(3);
     runDirect(db, QStringLiteral("DELETE FROM da_items WHERE id = 3"));
     c.query.Edit();
@@ -1030,8 +1171,14 @@ void TestComponents::refusedPosts()
     QCOMPARE(c.query.Fields(2).Value().toInt(), 99);
     c.query.Cancel();
     QCOMPARE(thrown<EOleException>([&] { c.query.Delete(); }), LostRow);
+}
 
-    // A duplicate key on insert is refused and the new row's values stay.
+// A duplicate key on insert is refused and the new row's values stay.
+void TestComponents::duplicateKeyKeepsTheNewRow()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    openItems(c.query, QStringLiteral("id, name, qty"));
     c.query.Insert();
     c.query.Fields(0).setValue(1);
     c.query.Fields(1).setValue(QStringLiteral("dup"));
