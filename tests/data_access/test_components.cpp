@@ -106,10 +106,22 @@ private slots:
     void linkRule();
     void defaultsOpenOnTheEmbeddedEngine();
 
-    void ownChecks_data() { addEngineRows(); }
-    void ownChecks();
-    void openDataSetRefusals_data() { addEngineRows(); }
-    void openDataSetRefusals();
+    void emptyTextIsRefused_data() { addEngineRows(); }
+    void emptyTextIsRefused();
+    void textWithoutRowsIsRunThenRefused_data() { addEngineRows(); }
+    void textWithoutRowsIsRunThenRefused();
+    void databaseRefusalsCarryItsText_data() { addEngineRows(); }
+    void databaseRefusalsCarryItsText();
+    void execSqlLeavesActiveAlone_data() { addEngineRows(); }
+    void execSqlLeavesActiveAlone();
+    void openConnectionRefusesNewStringOrMode_data() { addEngineRows(); }
+    void openConnectionRefusesNewStringOrMode();
+    void openDataSetRefusesNewProperties_data() { addEngineRows(); }
+    void openDataSetRefusesNewProperties();
+    void openOwnStringDataSetMayBeLinked_data() { addEngineRows(); }
+    void openOwnStringDataSetMayBeLinked();
+    void linkedOpenQueryRefusesOwnString_data() { addEngineRows(); }
+    void linkedOpenQueryRefusesOwnString();
     void tableDirect_data() { addEngineRows(); }
     void tableDirect();
     void navigationMovesTheCurrentRow_data() { addEngineRows(); }
@@ -148,8 +160,12 @@ private slots:
     void decimalsBeyond38Digits();
     void emptyIsNotNull_data() { addEngineRows(); }
     void emptyIsNotNull();
-    void parametersAndPrepared_data() { addEngineRows(); }
-    void parametersAndPrepared();
+    void queryParameters_data() { addEngineRows(); }
+    void queryParameters();
+    void preparedQueryReopensWithNewValues_data() { addEngineRows(); }
+    void preparedQueryReopensWithNewValues();
+    void commandParametersNeverBecomeSql_data() { addEngineRows(); }
+    void commandParametersNeverBecomeSql();
     void readOnlyMode_data() { addEngineRows(); }
     void readOnlyMode();
     void loginPrompt_data() { addEngineRows(); }
@@ -309,11 +325,11 @@ void TestComponents::defaultsOpenOnTheEmbeddedEngine()
     QVERIFY(c.query.Fields(0).Value().toInt() > 0);
 }
 
-void TestComponents::ownChecks()
+// An empty text opens the shared connection first, which stays open.
+void TestComponents::emptyTextIsRefused()
 {
     USE_ENGINE(db);
     Components c(db);
-    // An empty text opens the shared connection first, which stays open.
     c.command.setCommandText(QString());
     QCOMPARE(thrown<EDatabaseError>([&] { c.command.Execute(); }), QStringLiteral("ADOCommand1: Missing CommandText property"));
     QVERIFY(c.connection.Connected());
@@ -323,27 +339,46 @@ void TestComponents::ownChecks()
     c.table.setConnectionString(db.connectionString);
     c.table.setTableName(QString());
     QCOMPARE(thrown<EDatabaseError>([&] { c.table.Open(); }), QStringLiteral("ADOTable1: Missing TableName property"));
+}
 
-    // A text without rows is run, then refused.
+void TestComponents::textWithoutRowsIsRunThenRefused()
+{
+    USE_ENGINE(db);
+    Components c(db);
     c.query.setSQLText(QStringLiteral("UPDATE da_items SET qty = 11 WHERE id = 1"));
     QCOMPARE(thrown<EDatabaseError>([&] { c.query.Open(); }),
              QStringLiteral("ADOQuery1: CommandText does not return a result set"));
     QVERIFY(!c.query.Active());
     QCOMPARE(scalar(db, QStringLiteral("SELECT qty FROM da_items WHERE id = 1")).toInt(), 11);
+}
 
-    // Refusals by the database carry its own text.
+void TestComponents::databaseRefusalsCarryItsText()
+{
+    USE_ENGINE(db);
+    Components c(db);
     c.query.setSQLText(QStringLiteral("SELECT * FROM da_no_such_table"));
     const QString refused = thrown<EOleException>([&] { c.query.Open(); });
     QVERIFY2(refused.contains(QStringLiteral("da_no_such_table")), qPrintable(refused));
     QVERIFY(!c.query.Active());
     c.command.setCommandText(QStringLiteral("SELEC 1"));
     QVERIFY(!thrown<EOleException>([&] { c.command.Execute(); }).startsWith(u'<'));
-    // ExecSQL leaves Active alone and returns the rows affected.
+}
+
+void TestComponents::execSqlLeavesActiveAlone()
+{
+    USE_ENGINE(db);
+    Components c(db);
     c.query.setSQLText(QStringLiteral("UPDATE da_items SET qty = 0 WHERE id <= 2"));
     QCOMPARE(c.query.ExecSQL(), 2);
     QVERIFY(!c.query.Active());
+}
 
-    // The provider refuses a new string or mode on an open connection.
+// The provider refuses a new string or mode on an open connection.
+void TestComponents::openConnectionRefusesNewStringOrMode()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    c.connection.Open();
     QCOMPARE(thrown<EOleException>([&] { c.connection.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=y")); }),
              NotWhileOpen);
     QCOMPARE(thrown<EOleException>([&] { c.connection.setMode(cmRead); }), NotWhileOpen);
@@ -351,13 +386,11 @@ void TestComponents::ownChecks()
     c.connection.setConnectionString(c.connection.ConnectionString()); // the same text changes nothing
 }
 
-void TestComponents::openDataSetRefusals()
+void TestComponents::openDataSetRefusesNewProperties()
 {
     USE_ENGINE(db);
     Components c(db);
-    c.table.setConnectionString(db.connectionString);
-    c.table.setTableName(QStringLiteral("da_items"));
-    c.table.Open();
+    openTable(c, db, QStringLiteral("da_items"));
     const QString refusal = QStringLiteral("ADOTable1: ") + OpenDataSet;
     QCOMPARE(thrown<EDatabaseError>([&] { c.table.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=z")); }), refusal);
     QCOMPARE(thrown<EDatabaseError>([&] { c.table.setTableName(QStringLiteral("da_big")); }), refusal);
@@ -372,8 +405,14 @@ void TestComponents::openDataSetRefusals()
     // The same values are accepted silently.
     c.table.setConnectionString(db.connectionString);
     c.table.setTableName(QStringLiteral("da_items"));
+}
 
-    // Linking an open own-string dataset is accepted; it stays open.
+// Linking an open own-string dataset is accepted; it stays open.
+void TestComponents::openOwnStringDataSetMayBeLinked()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    openTable(c, db, QStringLiteral("da_items"));
     c.table.setConnection(&c.connection);
     QVERIFY(c.table.Active());
     QCOMPARE(c.table.ConnectionString(), QString());
@@ -381,11 +420,17 @@ void TestComponents::openDataSetRefusals()
     c.table.Close();
     c.table.Open(); // now on the shared connection
     QVERIFY(c.connection.Connected());
+}
 
-    // The query closes on every write of its text, the same text included.
+// Linked and open: an own string is refused and the link stays; the empty
+// one changes nothing. The query closes on every write of its text, the
+// same text included.
+void TestComponents::linkedOpenQueryRefusesOwnString()
+{
+    USE_ENGINE(db);
+    Components c(db);
     c.query.setSQLText(QStringLiteral("SELECT id FROM da_items"));
     c.query.Open();
-    // Linked and open: an own string is refused and the link stays; the empty one changes nothing.
     QCOMPARE(thrown<EDatabaseError>([&] { c.query.setConnectionString(db.connectionString); }),
              QStringLiteral("ADOQuery1: ") + OpenDataSet);
     c.query.setConnectionString(QString());
@@ -772,7 +817,7 @@ void TestComponents::emptyIsNotNull()
     }
 }
 
-void TestComponents::parametersAndPrepared()
+void TestComponents::queryParameters()
 {
     USE_ENGINE(db);
     Components c(db);
@@ -784,8 +829,14 @@ void TestComponents::parametersAndPrepared()
     c.query.setParameter(QStringLiteral("Name"), QString());
     c.query.Open();
     QCOMPARE(c.query.Fields(0).AsString(), QStringLiteral("gamma"));
-    c.query.Close();
+}
 
+void TestComponents::preparedQueryReopensWithNewValues()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    c.query.setSQLText(QStringLiteral("SELECT name FROM da_items WHERE id = :id OR name = :Name"));
+    c.query.setParameter(QStringLiteral("Name"), QString());
     c.query.setPrepared(true);
     for (int id : {4, 2, 4}) {
         c.query.setParameter(QStringLiteral("id"), id);
@@ -793,7 +844,12 @@ void TestComponents::parametersAndPrepared()
         QCOMPARE(c.query.Fields(0).AsString(), id == 4 ? QStringLiteral("delta") : QStringLiteral("beta"));
         c.query.Close();
     }
+}
 
+void TestComponents::commandParametersNeverBecomeSql()
+{
+    USE_ENGINE(db);
+    Components c(db);
     c.command.setCommandText(QStringLiteral("UPDATE da_items SET qty = :q WHERE id = :id"));
     QCOMPARE(c.command.ParameterNames(), QStringList({QStringLiteral("q"), QStringLiteral("id")}));
     c.command.setParameter(QStringLiteral("q"), 77);
