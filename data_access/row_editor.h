@@ -23,7 +23,8 @@ public:
     void beginInsert(int at);
     // Forgets the values typed.
     void end();
-    // Ends editing and closes the session that wrote beside the cursor.
+    // At a close: forgets the values, the table's identity and the session
+    // that wrote beside the cursor.
     void clear();
 
     QVariant value(int field) const { return values_[field]; }

@@ -59,6 +59,16 @@ void makeDuplicates(const EngineProfile &e)
                QStringLiteral("INSERT INTO ri_dups VALUES (1, 'x'), (1, 'x'), (2, 'y')")});
 }
 
+// The keyless table with two identical rows, made afresh and opened whole.
+void openDuplicates(const EngineProfile &e, TADOTable &t)
+{
+    makeDuplicates(e);
+    t.setName(QStringLiteral("ADOTable1"));
+    t.setConnectionString(e.connectionString);
+    t.setTableName(QStringLiteral("ri_dups"));
+    t.Open();
+}
+
 // A keyed table whose rows 1 and 3 hold the same qty.
 void makeItems(const EngineProfile &e)
 {
@@ -98,36 +108,42 @@ private slots:
         qputenv("XDG_DATA_HOME", (dir_.path() + QStringLiteral("/data")).toUtf8());
     }
 
-    // A keyless table with two identical rows: an edit changes one of them,
-    // a delete removes one, rows appended are edited again; where the engine
-    // has no row identity, both are refused and nothing changes.
-    void keylessTableWithDuplicates_data() { addRows(); }
-    void keylessTableWithDuplicates()
+    // A keyless table with two identical rows, where the engine has no row
+    // identity: an edit and a delete of either are refused, nothing changes.
+    void keylessDuplicatesRefusedWithoutRowIdentity_data() { addRows(); }
+    void keylessDuplicatesRefusedWithoutRowIdentity()
     {
         USE_OWN_ENGINE(db);
-        makeDuplicates(db);
+        if (identifiesKeylessRows(db))
+            QSKIP("the engine tells keyless rows apart");
         TADOTable t;
-        t.setName(QStringLiteral("ADOTable1"));
-        t.setConnectionString(db.connectionString);
-        t.setTableName(QStringLiteral("ri_dups"));
-        t.Open();
-        QCOMPARE(t.FieldCount(), 2); // the row identity is no field
-
+        openDuplicates(db, t);
         t.Edit();
         t.FieldByName(QStringLiteral("b")).setAsString(QStringLiteral("z"));
-        if (!identifiesKeylessRows(db)) {
-            QCOMPARE(refusal([&] { t.Post(); }), Ambiguous);
-            QCOMPARE(t.State(), dsEdit);
-            QCOMPARE(t.FieldByName(QStringLiteral("b")).AsString(), QStringLiteral("z"));
-            QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'x'")), 2);
-            t.Cancel();
-            QCOMPARE(refusal([&] { t.Delete(); }), Ambiguous);
-            QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups")), 3);
-            t.setRecNo(3); // a row of its own: found by its values
-            t.Delete();
-            QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups")), 2);
-            return;
-        }
+        QCOMPARE(refusal([&] { t.Post(); }), Ambiguous);
+        QCOMPARE(t.State(), dsEdit);
+        QCOMPARE(t.FieldByName(QStringLiteral("b")).AsString(), QStringLiteral("z"));
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'x'")), 2);
+        t.Cancel();
+        QCOMPARE(refusal([&] { t.Delete(); }), Ambiguous);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups")), 3);
+        t.setRecNo(3); // a row of its own: found by its values
+        t.Delete();
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups")), 2);
+    }
+
+    // An edit changes one of the two identical rows, and the same row again.
+    void keylessEditChangesOneOfTwoDuplicates_data() { addRows(); }
+    void keylessEditChangesOneOfTwoDuplicates()
+    {
+        USE_OWN_ENGINE(db);
+        if (!identifiesKeylessRows(db))
+            QSKIP("the engine names no row identity");
+        TADOTable t;
+        openDuplicates(db, t);
+        QCOMPARE(t.FieldCount(), 2); // the row identity is no field
+        t.Edit();
+        t.FieldByName(QStringLiteral("b")).setAsString(QStringLiteral("z"));
         t.Post();
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'z'")), 1);
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'x'")), 1);
@@ -137,31 +153,59 @@ private slots:
         t.Post();
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b IN ('z', 'w')")), 1);
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'w'")), 1);
+    }
 
-        // A row appended as a copy of another, then edited and deleted.
+    // A row appended as a copy of another, then edited and deleted.
+    void keylessAppendedCopyIsEditedAndDeleted_data() { addRows(); }
+    void keylessAppendedCopyIsEditedAndDeleted()
+    {
+        USE_OWN_ENGINE(db);
+        if (!identifiesKeylessRows(db))
+            QSKIP("the engine names no row identity");
+        TADOTable t;
+        openDuplicates(db, t);
         t.Append();
         t.FieldByName(QStringLiteral("a")).setValue(1);
         t.FieldByName(QStringLiteral("b")).setAsString(QStringLiteral("x"));
         t.Post();
-        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'x'")), 2);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'x'")), 3);
         t.Edit();
         t.FieldByName(QStringLiteral("b")).setAsString(QStringLiteral("v"));
         t.Post();
-        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'x'")), 1);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'x'")), 2);
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'v'")), 1);
         t.Delete();
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups")), 3);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'x'")), 2);
+    }
 
-        t.setRecNo(2); // the other 'x'
+    void keylessDeleteRemovesOneOfTwoDuplicates_data() { addRows(); }
+    void keylessDeleteRemovesOneOfTwoDuplicates()
+    {
+        USE_OWN_ENGINE(db);
+        if (!identifiesKeylessRows(db))
+            QSKIP("the engine names no row identity");
+        TADOTable t;
+        openDuplicates(db, t);
+        t.setRecNo(2); // the second 'x'
         QCOMPARE(t.FieldByName(QStringLiteral("b")).AsString(), QStringLiteral("x"));
         t.Delete();
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups")), 2);
-        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'x'")), 0);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'x'")), 1);
+    }
 
-        // The row went away behind the dataset's back and a copy took its place.
-        t.First();
-        runDirect(db, QStringLiteral("DELETE FROM ri_dups WHERE b = 'w'"));
-        runDirect(db, QStringLiteral("INSERT INTO ri_dups VALUES (1, 'u')"));
+    // The row went away behind the dataset's back and a copy of it took its
+    // place: the copy is another row, so the edit finds nothing to write.
+    void keylessRowReplacedByACopyIsLost_data() { addRows(); }
+    void keylessRowReplacedByACopyIsLost()
+    {
+        USE_OWN_ENGINE(db);
+        if (!identifiesKeylessRows(db))
+            QSKIP("the engine names no row identity");
+        TADOTable t;
+        openDuplicates(db, t);
+        runDirect(db, QStringLiteral("DELETE FROM ri_dups WHERE b = 'x'"));
+        runDirect(db, QStringLiteral("INSERT INTO ri_dups VALUES (1, 'x')"));
         t.Edit();
         t.FieldByName(QStringLiteral("b")).setAsString(QStringLiteral("t"));
         QCOMPARE(refusal([&] { t.Post(); }), LostRow);
@@ -169,10 +213,9 @@ private slots:
     }
 
     // A view has no row identity: PostgreSQL writes through a simple view
-    // where the values find one row; SQLite refuses to write a view. A
-    // table WITHOUT ROWID is found by its key.
-    void viewsAndTablesWithoutRowid_data() { addRows(); }
-    void viewsAndTablesWithoutRowid()
+    // where the values find one row; SQLite refuses to write a view.
+    void viewHasNoRowIdentity_data() { addRows(); }
+    void viewHasNoRowIdentity()
     {
         USE_OWN_ENGINE(db);
         makeDuplicates(db);
@@ -201,12 +244,21 @@ private slots:
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'x'")), 2);
         t.Close();
         runDirect(db, QStringLiteral("DROP VIEW ri_view"));
-        if (isPostgres(db))
-            return;
+    }
 
+    // A SQLite table WITHOUT ROWID is found by its key.
+    void tableWithoutRowidIsFoundByItsKey_data() { addRows(); }
+    void tableWithoutRowidIsFoundByItsKey()
+    {
+        USE_OWN_ENGINE(db);
+        if (isPostgres(db))
+            QSKIP("PostgreSQL has no tables WITHOUT ROWID");
         runAll(db, {QStringLiteral("DROP TABLE IF EXISTS ri_wr"),
                     QStringLiteral("CREATE TABLE ri_wr (k VARCHAR(10) PRIMARY KEY, v INTEGER) WITHOUT ROWID"),
                     QStringLiteral("INSERT INTO ri_wr VALUES ('a', 1), ('b', 1)")});
+        TADOTable t;
+        t.setName(QStringLiteral("ADOTable1"));
+        t.setConnectionString(db.connectionString);
         t.setTableName(QStringLiteral("ri_wr"));
         t.Open();
         t.Edit();
