@@ -154,8 +154,12 @@ private slots:
     void serverCursorFiltersRowsAsTheyArrive();
     void filtersOnStoredCells_data() { addEngineRows(); }
     void filtersOnStoredCells();
-    void enableBCD_data() { addEngineRows(); }
-    void enableBCD();
+    void decimalColumnsReadAsExactDecimals_data() { addEngineRows(); }
+    void decimalColumnsReadAsExactDecimals();
+    void enableBCDOffReadsDecimalsAsFloats_data() { addEngineRows(); }
+    void enableBCDOffReadsDecimalsAsFloats();
+    void exactDecimalKeepsEveryDigit_data() { addEngineRows(); }
+    void exactDecimalKeepsEveryDigit();
     void decimalsBeyond38Digits_data() { addEngineRows(); }
     void decimalsBeyond38Digits();
     void emptyIsNotNull_data() { addEngineRows(); }
@@ -718,14 +722,13 @@ void TestComponents::filtersOnStoredCells()
     QCOMPARE(ids(), QStringLiteral("2"));
 }
 
-void TestComponents::enableBCD()
+void TestComponents::decimalColumnsReadAsExactDecimals()
 {
     USE_ENGINE(db);
     if (!db.decimalsReported)
         QSKIP("the driver reports DECIMAL columns as text");
     Components c(db);
-    c.query.setSQLText(QStringLiteral("SELECT amount FROM da_items ORDER BY id"));
-    c.query.Open();
+    openItems(c.query, QStringLiteral("amount"));
     TField &amount = c.query.Fields(0);
     QCOMPARE(amount.DataType(), ftBCD);
     QCOMPARE(amount.Value().typeId(), qMetaTypeId<Decimal>());
@@ -736,21 +739,30 @@ void TestComponents::enableBCD()
     QVERIFY(amount.IsNull());
     c.query.Next();
     QCOMPARE(amount.AsString(), QStringLiteral("-7.25"));
-    c.query.Close();
+}
 
+void TestComponents::enableBCDOffReadsDecimalsAsFloats()
+{
+    USE_ENGINE(db);
+    if (!db.decimalsReported)
+        QSKIP("the driver reports DECIMAL columns as text");
+    Components c(db);
     c.query.setEnableBCD(false);
-    c.query.Open();
+    openItems(c.query, QStringLiteral("amount"));
     QCOMPARE(c.query.Fields(0).DataType(), ftFloat);
     QCOMPARE(c.query.Fields(0).Value().typeId(), int(QMetaType::Double));
     QCOMPARE(c.query.Fields(0).Value().toDouble(), 1234.5);
+}
 
-    if (db.exactDecimals) {
-        runDirect(db, QStringLiteral("UPDATE da_items SET amount = 1234567890123456.78 WHERE id = 1"));
-        c.query.Close();
-        c.query.setEnableBCD(true);
-        c.query.Open();
-        QCOMPARE(c.query.Fields(0).AsString(), QStringLiteral("1234567890123456.78"));
-    }
+void TestComponents::exactDecimalKeepsEveryDigit()
+{
+    USE_ENGINE(db);
+    if (!db.decimalsReported || !db.exactDecimals)
+        QSKIP("the engine keeps no exact decimals, or the driver reports them as text");
+    runDirect(db, QStringLiteral("UPDATE da_items SET amount = 1234567890123456.78 WHERE id = 1"));
+    Components c(db);
+    openItems(c.query, QStringLiteral("amount"));
+    QCOMPARE(c.query.Fields(0).AsString(), QStringLiteral("1234567890123456.78"));
 }
 
 // PostgreSQL's numeric goes far past 38 digits; every digit is shown.
