@@ -500,8 +500,8 @@ void TCustomADODataSet::setState(TDataSetState state)
     emit stateChanged(d->state);
 }
 
-// Moving on, filtering or closing posts the row being edited; a new row
-// nobody wrote a value into is dropped, not written as an empty row.
+// Moving on or filtering posts the row being edited (closing drops it); a
+// new row nobody wrote a value into is dropped, not written as an empty row.
 void TCustomADODataSet::checkBrowseMode()
 {
     if (d->state == dsInsert && !d->editor.touched())

@@ -97,11 +97,25 @@ QList<EngineProfile> engineProfiles(const QString &dir)
     return out;
 }
 
+namespace {
+const char *const EngineRows[] = {"sqlite", "postgresql", "odbc-sqlite", "odbc-postgresql"};
+}
+
 void addEngineRows()
 {
     QTest::addColumn<QString>("engine");
-    for (const char *name : {"sqlite", "postgresql", "odbc-sqlite", "odbc-postgresql"})
+    for (const char *name : EngineRows)
         QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void addEngineRows(const QStringList &cases)
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<int>("variant");
+    for (const char *name : EngineRows)
+        for (int i = 0; i < cases.size(); ++i)
+            QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name), cases[i])))
+                << QString::fromLatin1(name) << i;
 }
 
 EngineProfile engineNamed(const QString &wanted, const QString &dir)

@@ -37,6 +37,8 @@ QList<EngineProfile> engineProfiles(const QString &dir);
 
 // Adds one "engine" row per profile to the current data-driven test.
 void addEngineRows();
+// One row per engine and case ("sqlite: case"), the case's index in "variant".
+void addEngineRows(const QStringList &cases);
 EngineProfile engineNamed(const QString &name, const QString &dir);
 
 // In a test fed by addEngineRows: the row's engine as `var`, its tables made

@@ -193,8 +193,10 @@ private slots:
     void quotedColumnNameIsAColumnOfItsOwn_data() { addEngineRows(); }
     void quotedColumnNameIsAColumnOfItsOwn();
     void refusedPostKeepsTheEditedValues_data() { addEngineRows(); }
-    void untouchedNewRowIsDropped_data() { addEngineRows(); }
+    void untouchedNewRowIsDropped_data();
     void untouchedNewRowIsDropped();
+    void newRowWithAValueIsPosted_data() { addEngineRows(); }
+    void newRowWithAValueIsPosted();
     void driverColumnNames_data() { addEngineRows(); }
     void driverColumnNames();
     void refusedPostKeepsTheEditedValues();
@@ -1136,31 +1138,68 @@ void TestComponents::quotedColumnNameIsAColumnOfItsOwn()
              QStringLiteral("q|QUOTED"));
 }
 
+namespace {
+// The ways of leaving a new row, each after what it needs in force.
+struct LeavingNewRow {
+    QString name;
+    std::function<void(TADOTable &)> before, leave;
+};
+const QList<LeavingNewRow> &leavingNewRow()
+{
+    static const QList<LeavingNewRow> ways{
+        {QStringLiteral("First"), {}, [](TADOTable &t) { t.First(); }},
+        {QStringLiteral("Filtered on"), {},
+         [](TADOTable &t) {
+             t.setFilter(QStringLiteral("a > 0"));
+             t.setFiltered(true);
+         }},
+        {QStringLiteral("Filtered off"),
+         [](TADOTable &t) {
+             t.setFilter(QStringLiteral("a > 0"));
+             t.setFiltered(true);
+         },
+         [](TADOTable &t) { t.setFiltered(false); }},
+        {QStringLiteral("a second Append"), {}, [](TADOTable &t) { t.Append(); }},
+        {QStringLiteral("Close and Open"), {},
+         [](TADOTable &t) {
+             t.Close();
+             t.Open();
+         }},
+    };
+    return ways;
+}
+}
+
+void TestComponents::untouchedNewRowIsDropped_data()
+{
+    QStringList names;
+    for (const LeavingNewRow &way : leavingNewRow())
+        names << way.name;
+    addEngineRows(names);
+}
+
 // Filtering, moving or closing with a new row nobody wrote into wrote an
 // empty row the user never typed; a row with a value is still posted.
 void TestComponents::untouchedNewRowIsDropped()
 {
     USE_ENGINE(db);
+    QFETCH(int, variant);
+    const LeavingNewRow &way = leavingNewRow()[variant];
     Components c(db);
-    c.table.setConnectionString(db.connectionString);
-    c.table.setTableName(QStringLiteral("da_nokey"));
-    c.table.Open();
+    openTable(c, db, QStringLiteral("da_nokey"));
     const int rows = scalar(db, QStringLiteral("SELECT COUNT(*) FROM da_nokey")).toInt();
-    const QList<std::function<void()>> leaving{
-        [&] { c.table.First(); },
-        [&] { c.table.setFilter(QStringLiteral("a > 0")); c.table.setFiltered(true); },
-        [&] { c.table.setFiltered(false); },
-        [&] { c.table.Append(); }, // a second append over the first
-        [&] { c.table.Close(); c.table.Open(); },
-    };
-    for (const auto &leave : leaving) {
-        if (!c.table.Active())
-            c.table.Open();
-        c.table.Append();
-        leave();
-        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM da_nokey")).toInt(), rows);
-        c.table.Cancel();
-    }
+    if (way.before)
+        way.before(c.table);
+    c.table.Append();
+    way.leave(c.table);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM da_nokey")).toInt(), rows);
+}
+
+void TestComponents::newRowWithAValueIsPosted()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    openTable(c, db, QStringLiteral("da_nokey"));
     c.table.Append();
     c.table.FieldByName(QStringLiteral("a")).setValue(77);
     c.table.First();
