@@ -131,8 +131,10 @@ int run(const QStringList &args)
         if (wanted("odbc"))
             make(*kind, o.odbcRows);
     }
-    if (wanted("grid") || wanted("pagedown"))
-        for (const qint64 rows : wanted("pagedown") ? o.gridRows : std::vector<qint64>{o.rows})
+    if (wanted("grid"))
+        make(syntheticData(), o.rows);
+    if (wanted("pagedown"))
+        for (const qint64 rows : o.gridRows)
             make(syntheticData(), rows);
     const QString hugePath = scratch.filePath(QStringLiteral("huge.db"));
     if (wanted("server")) {

@@ -21,8 +21,9 @@ QString noteFor(const QString &name)
         {"PostgreSQL: memory of that open", "as above: the rest of the cursor's rows are read into memory"},
         {"filter", "text is matched on its UTF-8 bytes now; what is left is the loop per row: a virtual cell() and "
                    "RowStore::raw() per clause, and on long texts the cache miss of each row's text (prefetched)"},
-        {"Page Down (", "perf: QStyledItemDelegate::paint is 42% on both sides; the rest of the gap is the grid's own cell "
-                        "painting (its delegate and indicator), the same at every row count"},
+        {"Page Down (", "callgrind: the rest is text: the grid shows more of it than QSqlQueryModel (doubles to their "
+                        "last digit, \"(NULL)\" marks), and Qt's item text layout costs about 90k instructions a cell on "
+                        "both sides; the scroll bars and the indicator no longer repaint beyond the reference's"},
         {"start-up", "after the deferrals: the application icon drawn at seven sizes (6.6 ms; the window system takes "
                      "every size when the window is created), the font database (3.7 ms), the window's controls (7.8 ms) "
                      "and the glyphs of its fonts in the first paint; the minimal window paints no text"},

@@ -70,7 +70,8 @@ public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget) const override
     {
-        if (element == PE_PanelItemViewRow && widget == grid_ && !grid_->showsSelection()) {
+        if (element == PE_PanelItemViewRow && widget == grid_ && (option->state & State_Selected)
+            && !grid_->showsSelection()) {
             if (const auto *cell = qstyleoption_cast<const QStyleOptionViewItem *>(option)) {
                 QStyleOptionViewItem plain(*cell);
                 plain.state &= ~State_Selected;

@@ -10,6 +10,17 @@
 #include <QLineEdit>
 #include <limits>
 
+namespace {
+// Numbers stand to the right, as in a spreadsheet.
+bool showsNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Double: return true;
+    default: return value.typeId() == qMetaTypeId<Decimal>();
+    }
+}
+} // namespace
+
 TDBGridDelegate::TDBGridDelegate(TDBGrid *grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
 QString TDBGridDelegate::displayText(const QVariant &value, const QLocale &) const
@@ -19,27 +30,50 @@ QString TDBGridDelegate::displayText(const QVariant &value, const QLocale &) con
 
 void TDBGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
-    QStyledItemDelegate::initStyleOption(option, index);
-    const QVariant value = index.data(Qt::DisplayRole);
-    if (value.isNull() || index.data(TDBGridModel::StandInRole).toBool()) {
-        option->features |= QStyleOptionViewItem::HasDisplay;
-        if (value.isNull())
-            option->text = nullText();
-        option->font.setItalic(true);
-        option->palette.setColor(QPalette::Text, Qt::gray);
-        option->palette.setColor(QPalette::HighlightedText, Qt::lightGray);
+    const TDBGridModel *model = grid_->gridModel();
+    if (index.model() != model) {
+        QStyledItemDelegate::initStyleOption(option, index);
+        return;
     }
-    switch (value.typeId()) {
-    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Double:
+    // The model serves no font, colour, alignment, check or decoration: one
+    // read of the cell gives all the base would ask it for, role by role,
+    // for every cell of every paint.
+    const CellPreview cell = model->cellPreview(index);
+    const bool standIn = cell.blobBytes >= 0;
+    option->index = index;
+    option->features |= QStyleOptionViewItem::HasDisplay;
+    if (standIn)
+        option->text = TDBGridModel::blobText(cell.blobBytes);
+    else if (cell.value.isNull())
+        option->text = nullText();
+    else
+        option->text = cell.cut ? cell.value.toString() + u'\u2026' : fieldText(cell.value);
+    if (standIn || cell.value.isNull())
+        greyOut(option);
+    if (!standIn && !cell.cut && showsNumber(cell.value))
         option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
-        break;
-    default:
-        if (value.typeId() == qMetaTypeId<Decimal>())
-            option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
-    }
     // The selected cell is marked only while the grid has the focus.
     if (!grid_->Options().testFlag(TDBGridOption::dgAlwaysShowSelection) && !grid_->hasFocus())
         option->state &= ~QStyle::State_Selected;
+}
+
+void TDBGridDelegate::greyOut(QStyleOptionViewItem *option) const
+{
+    // Made once per font and palette of the view, not once per cell.
+    if (!greyMade_ || !(option->font == plainFont_)) {
+        plainFont_ = option->font;
+        italicFont_ = option->font;
+        italicFont_.setItalic(true);
+    }
+    if (!greyMade_ || option->palette.cacheKey() != plainPalette_.cacheKey()) {
+        plainPalette_ = option->palette;
+        greyPalette_ = option->palette;
+        greyPalette_.setColor(QPalette::Text, Qt::gray);
+        greyPalette_.setColor(QPalette::HighlightedText, Qt::lightGray);
+    }
+    greyMade_ = true;
+    option->font = italicFont_;
+    option->palette = greyPalette_;
 }
 
 QString TDBGridDelegate::editRefusal(const QModelIndex &index) const

@@ -36,6 +36,12 @@ protected:
     bool eventFilter(QObject *editor, QEvent *event) override;
 
 private:
+    // A NULL or a stand-in: grey italic.
+    void greyOut(QStyleOptionViewItem *option) const;
+
     TDBGrid *grid_;
+    mutable QFont plainFont_, italicFont_;
+    mutable QPalette plainPalette_, greyPalette_;
+    mutable bool greyMade_ = false;
     mutable bool commitFailed_ = false;
 };

@@ -11,6 +11,14 @@ TDBGridIndicator::TDBGridIndicator(QWidget *parent) : QHeaderView(Qt::Vertical, 
     setHighlightSections(false);
 }
 
+void TDBGridIndicator::setModel(QAbstractItemModel *model)
+{
+    QHeaderView::setModel(model);
+    disconnect(markWatch_);
+    if (const auto *grid = qobject_cast<TDBGridModel *>(model))
+        markWatch_ = connect(grid, &TDBGridModel::rowMarkChanged, this, [this](int row) { updateSection(row); });
+}
+
 QSize TDBGridIndicator::sectionSizeFromContents(int) const
 {
     return QSize(0, defaultSectionSize());

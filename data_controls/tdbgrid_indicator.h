@@ -7,8 +7,12 @@ class TDBGridIndicator : public QHeaderView {
     Q_OBJECT
 public:
     explicit TDBGridIndicator(QWidget *parent);
+    void setModel(QAbstractItemModel *model) override;
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
     QSize sectionSizeFromContents(int logicalIndex) const override;
+
+private:
+    QMetaObject::Connection markWatch_;
 };

@@ -100,7 +100,7 @@ QString TDBGridModel::blobText(qsizetype bytes)
     return QStringLiteral("(BLOB, %1 bytes)").arg(digits);
 }
 
-CellPreview TDBGridModel::preview(const QModelIndex &index) const
+CellPreview TDBGridModel::cellPreview(const QModelIndex &index) const
 {
     const int row = index.row();
     if (pending_ >= 0 && row >= pending_) {
@@ -114,7 +114,7 @@ CellPreview TDBGridModel::preview(const QModelIndex &index) const
 QVariant TDBGridModel::data(const QModelIndex &index, int role) const
 {
     if (role == Qt::DisplayRole || role == StandInRole) {
-        CellPreview p = preview(index);
+        CellPreview p = cellPreview(index);
         if (role == StandInRole)
             return p.blobBytes >= 0;
         if (p.blobBytes >= 0)
@@ -290,13 +290,14 @@ void TDBGridModel::onFieldValueChanged(int field)
 
 void TDBGridModel::markChanged()
 {
-    // The old and the new row apart: the header walks every section of the
-    // range it is given, so one range over both would cost the distance.
+    // The old and the new row apart, so that a move costs two rows at any
+    // distance. Not headerDataChanged: on it the view lays out its scroll
+    // bars again and repaints the whole window on every move.
     const int now = currentRow();
     if (marked_ >= 0 && marked_ < rows_ && marked_ != now)
-        emit headerDataChanged(Qt::Vertical, marked_, marked_);
+        emit rowMarkChanged(marked_);
     if (now >= 0 && now < rows_)
-        emit headerDataChanged(Qt::Vertical, now, now);
+        emit rowMarkChanged(now);
     marked_ = now;
 }
 

@@ -42,6 +42,10 @@ public:
     // append settles its place only after announcing the insert state).
     void settlePending();
 
+    // What a cell shows, read once: its value, a long text's beginning, or a
+    // blob's size.
+    CellPreview cellPreview(const QModelIndex &index) const;
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -56,6 +60,8 @@ public:
 signals:
     // The dataset's current row moved or the model was rebuilt.
     void currentRowMoved(int modelRow);
+    // The indicator mark of a row changed (its MarkRole header data).
+    void rowMarkChanged(int modelRow);
 
 private:
     void rebind();
@@ -69,7 +75,6 @@ private:
     void markChanged();
     void followMarkOnRowsInserted(int first, int last);
     void followMarkOnRowsRemoved(int first, int last);
-    CellPreview preview(const QModelIndex &index) const;
     // The shown dataset's rows, read through the interface kept for the grid.
     RowSource *shownRows() const { return shown_; }
 

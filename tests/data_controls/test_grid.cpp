@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPaintEvent>
 #include <QtTest>
 #include <functional>
 
@@ -25,6 +26,19 @@ int countOf(const EngineProfile &e, const QString &table = QStringLiteral("gr_it
 {
     return scalar(e, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
 }
+
+// The region a widget painted since `region` was last cleared.
+class PaintSpy : public QObject {
+public:
+    QRegion region;
+    explicit PaintSpy(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
 
 void engineRows()
 {
@@ -189,7 +203,9 @@ void TestGrid::currentRowIsTheDataSetsRow()
 
 // Which rows the model announces as changed while the current row moves: the
 // rows whose indicator mark changed, and no others (announcing the whole
-// header makes every move cost the row count).
+// header makes every move cost the row count), and not as header data (on
+// which the view lays out and repaints the whole window); the indicator
+// paints those marks again.
 void TestGrid::rowMoveAnnouncesTwoRowsOnly()
 {
     const EngineProfile e = engineNamed(QStringLiteral("sqlite"), dir_.path());
@@ -208,13 +224,14 @@ void TestGrid::rowMoveAnnouncesTwoRowsOnly()
         return m;
     };
     QSet<int> headerRows, dataRows;
-    int headerSections = 0;
-    connect(&model, &QAbstractItemModel::headerDataChanged, this, [&](Qt::Orientation o, int first, int last) {
-        QCOMPARE(o, Qt::Vertical);
-        headerSections += last - first + 1;
-        for (int r = first; r <= last; ++r)
-            headerRows << r;
+    int headerSections = 0, wholeHeader = 0;
+    connect(&model, &QAbstractItemModel::headerDataChanged, this, [&] { ++wholeHeader; });
+    connect(&model, &TDBGridModel::rowMarkChanged, this, [&](int row) {
+        ++headerSections;
+        headerRows << row;
     });
+    QHeaderView *indicator = rig.grid->verticalHeader();
+    PaintSpy painted(indicator->viewport());
     connect(&model, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex &from, const QModelIndex &to) {
         for (int r = from.row(); r <= to.row(); ++r)
             dataRows << r;
@@ -240,7 +257,8 @@ void TestGrid::rowMoveAnnouncesTwoRowsOnly()
         const int from = model.currentRow();
         headerRows.clear();
         dataRows.clear();
-        headerSections = 0;
+        headerSections = wholeHeader = 0;
+        painted.region = QRegion();
         s.act();
         QCoreApplication::processEvents();
         const int to = model.currentRow();
@@ -257,7 +275,15 @@ void TestGrid::rowMoveAnnouncesTwoRowsOnly()
         QVERIFY2(headerRows.contains(changed), s.step);
         QVERIFY2(both.contains(headerRows), s.step);
         QVERIFY2(headerSections <= 2, s.step);
+        QVERIFY2(wholeHeader == 0, s.step);
         QVERIFY2(both.contains(dataRows), s.step);
+        // Each changed mark on the screen is painted again.
+        for (int r : std::as_const(changed)) {
+            const QRect section(0, indicator->sectionViewportPosition(r), indicator->viewport()->width(),
+                                indicator->sectionSize(r));
+            const QRegion seen = QRegion(section).intersected(indicator->viewport()->rect());
+            QVERIFY2(painted.region.intersected(seen) == seen, s.step);
+        }
     }
     QCOMPARE(rig.table.State(), dsBrowse);
 }
