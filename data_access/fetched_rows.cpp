@@ -111,6 +111,8 @@ void FetchedRows::fetch(qsizetype limit, const QString &component)
 {
     if (exhausted_)
         return;
+    if (!trace_.isOpen()) // cancelled earlier: the rest is read under a trace of its own
+        trace_ = trace_.again();
     trace_.resume();
     try {
         RowFill fill(store_, columns_, withRowIds_ ? &rowIds_ : nullptr);

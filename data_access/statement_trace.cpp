@@ -53,6 +53,13 @@ StatementTrace::StatementTrace(const QString &engine, const QString &catalog, co
     publish();
 }
 
+StatementTrace StatementTrace::again() const
+{
+    if (event_.id == 0)
+        return {};
+    return StatementTrace(event_.engine, event_.catalog, event_.component, event_.text);
+}
+
 StatementTrace::StatementTrace(StatementTrace &&other) noexcept { *this = std::move(other); }
 
 StatementTrace &StatementTrace::operator=(StatementTrace &&other) noexcept

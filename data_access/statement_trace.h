@@ -49,6 +49,9 @@ public:
     ~StatementTrace(); // one still open ends with the rows it has
 
     bool isOpen() const { return open_; }
+    // A new trace of the same statement (none if this one traced nothing):
+    // reading on after a failure or a cancel is watched and cancellable again.
+    StatementTrace again() const;
     // Rows fetched so far; cheap enough to call once per row. Throws the
     // cancel failure once the user asked the operation to stop.
     void rows(qint64 total)

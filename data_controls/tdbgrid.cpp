@@ -18,6 +18,7 @@
 #include <QProxyStyle>
 
 #include <algorithm>
+#include <functional>
 
 // Every move of the current cell asks the grid first, whether it comes from
 // a key, a click, Tab or the view itself; a refused move changes nothing.
@@ -212,15 +213,24 @@ bool TDBGrid::commitEditor()
     return !delegate_->commitFailed();
 }
 
-bool TDBGrid::leaveRowFor(int &row)
+bool TDBGrid::throughGate(const std::function<void()> &step)
 {
-    TCustomADODataSet *ds = model_->dataSet();
-    if (!ds)
-        return true;
-    if (!commitEditor())
-        return false;
     inGate_ = true;
     try {
+        step();
+    } catch (...) {
+        inGate_ = false;
+        reportFailure(std::current_exception());
+        return false;
+    }
+    inGate_ = false;
+    return true;
+}
+
+bool TDBGrid::settleRow(int &row)
+{
+    TCustomADODataSet *ds = model_->dataSet();
+    return commitEditor() && throughGate([&] {
         if (inserting(ds) && !model_->pendingTouched()) {
             // A new row nobody typed into is dropped when the user moves off it.
             const int pending = model_->pendingRow();
@@ -230,17 +240,36 @@ bool TDBGrid::leaveRowFor(int &row)
         } else if (editing(ds)) {
             ds->Post();
         }
+    });
+}
+
+bool TDBGrid::leaveRowFor(int &row)
+{
+    TCustomADODataSet *ds = model_->dataSet();
+    if (!ds)
+        return true;
+    const bool left = settleRow(row) && throughGate([&] {
         const int target = model_->dataSetRow(row);
         if (target >= 0)
             ds->setRecNo(target + 1);
+    });
+    if (left)
+        verticalHeader()->viewport()->update();
+    return left;
+}
+
+void TDBGrid::goToLastRow()
+{
+    int row = model_->rowCount() - 1;
+    if (!settleRow(row))
+        return;
+    // The dataset reads to the end under the progress window; the grid
+    // follows its move when the rows are in.
+    try {
+        model_->dataSet()->Last();
     } catch (...) {
-        inGate_ = false;
         reportFailure(std::current_exception());
-        return false;
     }
-    inGate_ = false;
-    verticalHeader()->viewport()->update();
-    return true;
 }
 
 // ---- editing
@@ -309,20 +338,16 @@ void TDBGrid::newRow(bool append)
     TCustomADODataSet *ds = model_->dataSet();
     if (!options_.testFlag(TDBGridOption::dgEditing) || !ds || !commitEditor())
         return;
-    inGate_ = true;
-    try {
+    const bool started = throughGate([&] {
         if (inserting(ds) && !model_->pendingTouched())
             ds->Cancel();
         if (append)
             ds->Append();
         else
             ds->Insert();
-    } catch (...) {
-        inGate_ = false;
-        reportFailure(std::current_exception());
+    });
+    if (!started)
         return;
-    }
-    inGate_ = false;
     model_->settlePending();
     followDataSet(model_->currentRow());
 }
@@ -429,6 +454,14 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
         }
         if (mods == Qt::NoModifier && ds && model_->rowCount() == 0) {
             newRow(true);
+            return;
+        }
+        break;
+    case Qt::Key_End:
+        // The view's last row is the last one fetched so far; a server
+        // cursor that has more reads on to the real end.
+        if (mods == Qt::ControlModifier && ds && ds->canFetchMore()) {
+            goToLastRow();
             return;
         }
         break;

@@ -10,6 +10,8 @@
 #include <QFlags>
 #include <QTableView>
 
+#include <functional>
+
 class TDataSource;
 class TDBGridModel;
 class TDBGridDelegate;
@@ -83,6 +85,14 @@ private:
     // an untouched new row above it is dropped): posts or drops the row
     // being edited and moves the dataset there.
     bool leaveRowFor(int &row);
+    // Commits the editor and posts or drops the row being edited, before
+    // the current row moves to `row` (adjusted as for leaveRowFor).
+    bool settleRow(int &row);
+    // Runs a step of the dataset's that the grid's own current-row moves
+    // must not follow; a failure is reported, and false.
+    bool throughGate(const std::function<void()> &step);
+    // Ctrl+End: the dataset's last row, read to the end first.
+    void goToLastRow();
     // Hands an open editor's text to the field; false when the field refuses it.
     bool commitEditor();
     bool postRow();
