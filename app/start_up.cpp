@@ -10,7 +10,7 @@
 #include "controls/event_guard.h"
 #include "data_access/login_dialog.h"
 #include "main_window/tform1.h"
-#include "resources/app_icon.h"
+#include "resources/window_icon.h"
 
 #include <QApplication>
 

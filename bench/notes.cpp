@@ -24,9 +24,10 @@ QString noteFor(const QString &name)
         {"Page Down (", "callgrind: the rest is text: the grid shows more of it than QSqlQueryModel (doubles to their "
                         "last digit, \"(NULL)\" marks), and Qt's item text layout costs about 90k instructions a cell on "
                         "both sides; the scroll bars and the indicator no longer repaint beyond the reference's"},
-        {"start-up", "after the deferrals: the application icon drawn at seven sizes (6.6 ms; the window system takes "
-                     "every size when the window is created), the font database (3.7 ms), the window's controls (7.8 ms) "
-                     "and the glyphs of its fonts in the first paint; the minimal window paints no text"},
+        {"start-up", "the window icon comes built (was 6 ms of drawing) and the diagram's shading costs 1 ms (was 2.3); "
+                     "left, in the program's own steps: the font database read whole on the first font asked (3.8 ms), "
+                     "the window's controls with the font faces they measure with (7 ms) and the first paint's glyphs "
+                     "in seven faces (5 ms): the minimal window shows no text, so it pays none of these"},
     };
     for (const auto &[words, note] : notes)
         if (name.startsWith(QString::fromUtf8(words)))

@@ -35,11 +35,33 @@ const std::array<std::array<QColor, 3>, 3> &shadeGrid()
     return grid;
 }
 
-QColor mix(const QColor &a, const QColor &b, double t)
+// QColor's own arithmetic, without a QColor per pixel: a channel is kept in
+// 16 bits, read back as a float and rounded as QColor::fromRgbF rounds it;
+// the 8 bits of rgb() are the 16 divided by 257, rounded.
+using Shade = std::array<quint16, 3>;
+
+Shade shadeOf(const QColor &color)
 {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
+    const QRgba64 v = color.rgba64();
+    return {v.red(), v.green(), v.blue()};
 }
+
+// One channel of a mix from `from` towards `from + delta`.
+struct Ramp {
+    float from, delta;
+    explicit Ramp(quint16 a = 0, quint16 b = 0) : from(a / 65535.f), delta(b / 65535.f - a / 65535.f) {}
+    quint16 at(double t) const { return quint16(int(float(from + delta * t) * 65535.f + 0.5f)); }
+};
+
+Shade mix(const Shade &a, const Shade &b, double t)
+{
+    Shade m;
+    for (std::size_t i = 0; i < 3; ++i)
+        m[i] = Ramp(a[i], b[i]).at(t);
+    return m;
+}
+
+int eightBits(int sixteen) { return (2 * sixteen + 257) / 514; }
 
 // Shaded pixel by pixel of the device, so that a scaled screen gets a
 // smooth shading rather than an enlarged one. The mixes along the grid's
@@ -49,22 +71,27 @@ void drawBackground(QImage &image)
 {
     const double ratio = image.devicePixelRatio();
     const auto &grid = shadeGrid();
-    std::vector<std::array<QColor, 3>> rowMixes(static_cast<std::size_t>(image.width()));
+    // Per column, the ramps down the upper and the lower half.
+    std::vector<std::array<std::array<Ramp, 3>, 2>> ramps(static_cast<std::size_t>(image.width()));
     for (int x = 0; x < image.width(); ++x) {
         const double u = std::min(1.0, x / ratio / (kWidth - 1));
         const int col = u < 0.5 ? 0 : 1;
         const double fu = u * 2 - col;
-        for (int row = 0; row < 3; ++row)
-            rowMixes[std::size_t(x)][std::size_t(row)] = mix(grid[row][col], grid[row][col + 1], fu);
+        std::array<Shade, 3> across;
+        for (std::size_t row = 0; row < 3; ++row)
+            across[row] = mix(shadeOf(grid[row][col]), shadeOf(grid[row][col + 1]), fu);
+        for (std::size_t half = 0; half < 2; ++half)
+            for (std::size_t i = 0; i < 3; ++i)
+                ramps[std::size_t(x)][half][i] = Ramp(across[half][i], across[half + 1][i]);
     }
     for (int y = 0; y < image.height(); ++y) {
         const double v = std::min(1.0, y / ratio / (kHeight - 1));
-        const int row = v < 0.5 ? 0 : 1;
-        const double fv = v * 2 - row;
+        const int half = v < 0.5 ? 0 : 1;
+        const double fv = v * 2 - half;
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            const auto &m = rowMixes[std::size_t(x)];
-            line[x] = mix(m[std::size_t(row)], m[std::size_t(row) + 1], fv).rgb();
+            const auto &r = ramps[std::size_t(x)][std::size_t(half)];
+            line[x] = qRgb(eightBits(r[0].at(fv)), eightBits(r[1].at(fv)), eightBits(r[2].at(fv)));
         }
     }
 }

@@ -69,12 +69,3 @@ const QList<int> &applicationIconSizes()
     static const QList<int> sizes{16, 22, 24, 32, 48, 64, 128, 256};
     return sizes;
 }
-
-QIcon applicationIcon()
-{
-    QIcon icon;
-    for (int size : applicationIconSizes())
-        if (size <= 128)
-            icon.addPixmap(QPixmap::fromImage(drawApplicationIcon(size)));
-    return icon;
-}

@@ -3,7 +3,6 @@
 // program's title in white serif capitals edged in dark blue. 32 x 32 is the
 // design size; the others are the same drawing scaled, for HiDPI screens and
 // the desktop's icon theme.
-#include <QIcon>
 #include <QImage>
 #include <QList>
 
@@ -11,6 +10,3 @@ QImage drawApplicationIcon(int size = 32);
 
 // The sizes installed into the hicolor icon theme.
 const QList<int> &applicationIconSizes();
-
-// The window icon: every size up to 128, so a scaled screen gets a sharp one.
-QIcon applicationIcon();

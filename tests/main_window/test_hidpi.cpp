@@ -4,6 +4,7 @@
 
 #include "main_window/diagram_picture.h"
 #include "resources/app_icon.h"
+#include "resources/window_icon.h"
 
 #include <QApplication>
 

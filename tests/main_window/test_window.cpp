@@ -306,6 +306,39 @@ private slots:
         QVERIFY(near(at(185, 70), QColor(250, 215, 196), 6));
     }
 
+    // The shading is the one QColor's mixes give, to the last bit, at every
+    // pixel ratio: along a row first, then down the column, each step a
+    // QColor. Checked where nothing is drawn over it.
+    void shadingIsQColorsMix()
+    {
+        const QColor corners[3][3] = {{QColor(227, 190, 171), QColor(245, 212, 192), QColor(215, 160, 130)},
+                                      {QColor(245, 212, 193), QColor(250, 215, 196), QColor(222, 170, 140)},
+                                      {QColor(240, 205, 186), QColor(238, 196, 172), QColor(191, 127, 92)}};
+        const auto mix = [](const QColor &a, const QColor &b, double t) {
+            return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                                    float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                                    float(a.blueF() + (b.blueF() - a.blueF()) * t));
+        };
+        const QRect clear[] = {{0, 0, 40, 8}, {0, 104, 250, 19}, {355, 0, 15, 123}}; // in picture pixels
+        for (const double ratio : {1.0, 1.25, 1.5, 2.0}) {
+            const QImage picture = drawDiagramPicture(ratio);
+            int checked = 0;
+            for (const QRect &r : clear)
+                for (int y = int(r.top() * ratio); y < int((r.bottom() + 1) * ratio); ++y)
+                    for (int x = int(r.left() * ratio); x < int((r.right() + 1) * ratio); ++x) {
+                        const double u = std::min(1.0, x / ratio / 369), v = std::min(1.0, y / ratio / 122);
+                        const int col = u < 0.5 ? 0 : 1, row = v < 0.5 ? 0 : 1;
+                        const QColor top = mix(corners[row][col], corners[row][col + 1], u * 2 - col);
+                        const QColor bottom = mix(corners[row + 1][col], corners[row + 1][col + 1], u * 2 - col);
+                        const QRgb expected = mix(top, bottom, v * 2 - row).rgb();
+                        if (picture.pixel(x, y) != expected)
+                            QFAIL(qPrintable(QStringLiteral("ratio %1, pixel %2,%3").arg(ratio).arg(x).arg(y)));
+                        ++checked;
+                    }
+            QVERIFY(checked > 5000);
+        }
+    }
+
     void applicationIcon()
     {
         const QImage icon = drawApplicationIcon();
