@@ -85,7 +85,7 @@ void FetchedRows::describe(QList<ColumnDescription> columns, bool rowIdAlongside
 }
 
 void FetchedRows::startReading(std::shared_ptr<QSqlQuery> result, std::unique_ptr<RowCursor> cursor,
-                               StatementTrace trace, ::Filter filter)
+                               StatementTrace trace, RowFilter filter)
 {
     result_ = std::move(result);
     cursor_ = std::move(cursor);
@@ -104,7 +104,7 @@ void FetchedRows::clear()
     columns_.clear();
     visible_.clear();
     deleted_.clear();
-    filter_ = ::Filter();
+    filter_ = RowFilter();
 }
 
 void FetchedRows::fetch(qsizetype limit, const QString &component)
@@ -184,17 +184,17 @@ QList<QVariant> FetchedRows::values(int storeRow) const
     return out;
 }
 
-::Filter FetchedRows::compileFilter(const QString &text) const
+RowFilter FetchedRows::compileFilter(const QString &text) const
 {
     if (text.isEmpty())
         return {};
     QList<FilterField> fields;
     for (int i = 0; i < store_.columnCount(); ++i)
         fields.append({store_.columnName(i), kindOf(store_.columnType(i))});
-    return ::Filter::compile(text, fields);
+    return RowFilter::compile(text, fields);
 }
 
-void FetchedRows::applyFilter(const ::Filter &filter)
+void FetchedRows::applyFilter(const RowFilter &filter)
 {
     filter_ = filter;
     visible_.clear();

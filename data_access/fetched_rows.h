@@ -3,7 +3,7 @@
 // through: the row store, the cursor reading on while the result is half
 // read, the rows deleted meanwhile, and the row identities read alongside.
 #include "data_access/cell_preview.h"
-#include "data_access/filter/filter.h"
+#include "data_access/filter/row_filter.h"
 #include "data_access/providers/session.h"
 #include "data_access/row_store.h"
 #include "data_access/statement_trace.h"
@@ -23,7 +23,7 @@ public:
     // Reads on from `cursor` over `result`, under the open's trace, keeping
     // the rows `filter` passes.
     void startReading(std::shared_ptr<QSqlQuery> result, std::unique_ptr<RowCursor> cursor, StatementTrace trace,
-                      ::Filter filter);
+                      RowFilter filter);
     void clear();
 
     // Up to `limit` more rows (all when negative). A failure is thrown as
@@ -46,9 +46,9 @@ public:
     CellPreview preview(int visibleRow, int field, qsizetype maxChars) const;
     QList<QVariant> values(int storeRow) const;
 
-    ::Filter compileFilter(const QString &text) const;
+    RowFilter compileFilter(const QString &text) const;
     // Rebuilds the visible rows from the stored ones under `filter`.
-    void applyFilter(const ::Filter &filter);
+    void applyFilter(const RowFilter &filter);
 
     QVariant rowId(int storeRow) const;
     void setRowId(int storeRow, const QVariant &id);
@@ -67,7 +67,7 @@ private:
     QList<ColumnDescription> columns_;
     std::vector<int> visible_;
     std::vector<bool> deleted_;
-    ::Filter filter_;
+    RowFilter filter_;
     FilterUtf8Decoder filterDecoder_;
     bool withRowIds_ = false;
     std::vector<QVariant> rowIds_;

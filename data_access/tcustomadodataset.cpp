@@ -183,7 +183,7 @@ void TCustomADODataSet::open()
             d->fields.push_back(std::make_unique<TField>(this, i));
         auto cursor = session.openCursor(result);
         d->rows.startReading(std::move(result), std::move(cursor), std::move(trace),
-                             d->filtered ? d->rows.compileFilter(d->filterText) : ::Filter());
+                             d->filtered ? d->rows.compileFilter(d->filterText) : RowFilter());
         fetchRows(d->cursorLocation == clUseServer ? PageSize : -1);
         ensureRow(0); // a filtered server cursor may need more than one page for its first row
     } catch (...) {
@@ -299,7 +299,7 @@ bool TCustomADODataSet::canFetchMore() const
 void TCustomADODataSet::refilter(bool filtered, const QString &text)
 {
     checkBrowseMode();
-    const ::Filter f = filtered ? d->rows.compileFilter(text) : ::Filter();
+    const RowFilter f = filtered ? d->rows.compileFilter(text) : RowFilter();
     d->filtered = filtered;
     d->filterText = text;
     d->rows.applyFilter(f);

@@ -1,7 +1,7 @@
 // The filter language against a small fixture of rows: every accepted text
 // with the rows it selects, every refused text with the message it gives.
 #include "data_access/errors.h"
-#include "data_access/filter/filter.h"
+#include "data_access/filter/row_filter.h"
 #include "tests/data_access/test_filter_rows.h"
 
 #include <QtTest>
@@ -25,7 +25,7 @@ const QList<QVariantList> rows = {
      QDateTime(QDate(2024, 1, 31), QTime(0, 0)), QTime(0, 0), false, QVariant(), "abc"},
 };
 
-QString selectedIds(const Filter &filter, bool typed)
+QString selectedIds(const RowFilter &filter, bool typed)
 {
     QStringList ids;
     for (const QVariantList &row : rows) {
@@ -39,7 +39,7 @@ QString selectedIds(const Filter &filter, bool typed)
 QString refusal(const QString &text)
 {
     try {
-        Filter::compile(text, fields);
+        RowFilter::compile(text, fields);
     } catch (const EOleException &e) {
         return e.message();
     }
@@ -138,7 +138,7 @@ void TestFilter::selects()
 {
     QFETCH(QString, text);
     QFETCH(QString, ids);
-    const Filter filter = Filter::compile(text, fields);
+    const RowFilter filter = RowFilter::compile(text, fields);
     QCOMPARE(selectedIds(filter, false), ids);
     QCOMPARE(selectedIds(filter, true), ids);
 }
@@ -260,7 +260,7 @@ void TestFilter::typedCellsOfARowStore()
         {std::numeric_limits<qint64>::max(), 2, "пётр"},  // 92233720368547758.07
         {-5, 3, "x"},
     };
-    const Filter filter = Filter::compile(text, fields);
+    const RowFilter filter = RowFilter::compile(text, fields);
     QStringList hit;
     for (int i = 0; i < store.size(); ++i)
         if (filter.matchesTyped(store[i]))
@@ -300,7 +300,7 @@ void TestFilter::utf8CellsMatchAsDecoded()
         "Zeta", "zeta", "İstanbul", "istanbul", "Ärger", "ärger", long1, long2, "\xC3", "ab\xFF", "\x80" "abc",
         "k\xE2\x82", "\xF0\x9F\x98", "Σοφία", "ςοφ", "σοφ", "ΣΟΦΙΑ", "Ёж", "ЁЖ", "ежи", "\xC0\x80", "\xED\xA0\x80ж",
     };
-    const Filter filter = Filter::compile(text, fields);
+    const RowFilter filter = RowFilter::compile(text, fields);
     for (const QByteArray &v : values) {
         // The text as the dataset shows it, bad bytes as U+FFFD.
         const QString shown = QString::fromUtf8(v);
@@ -312,12 +312,12 @@ void TestFilter::utf8CellsMatchAsDecoded()
 
 void TestFilter::emptyFilterAndFieldsUsed()
 {
-    const Filter none;
+    const RowFilter none;
     QVERIFY(none.isEmpty());
     QVERIFY(none.matches(VariantRow(rows.at(3))));
-    QVERIFY(Filter::compile(" ", fields).isEmpty());
+    QVERIFY(RowFilter::compile(" ", fields).isEmpty());
 
-    const Filter f = Filter::compile("Price > 1 AND Id = 2 OR [full name] LIKE 'a*' OR Id = 3", fields);
+    const RowFilter f = RowFilter::compile("Price > 1 AND Id = 2 OR [full name] LIKE 'a*' OR Id = 3", fields);
     QVERIFY(!f.isEmpty());
     QCOMPARE(f.fieldsUsed(), (QList<int>{0, 2, 3}));
 }
@@ -326,10 +326,10 @@ void TestFilter::copiesShareTheCompiledProgram()
 {
     // Exact decimals and LIKE matchers point into the compiled clauses:
     // they must survive the compiling text and the filter being copied.
-    Filter copy;
+    RowFilter copy;
     {
         QString text = "Price > 12345678901234567890.12 OR [Full Name] LIKE '*сидор*'";
-        const Filter original = Filter::compile(text, fields);
+        const RowFilter original = RowFilter::compile(text, fields);
         text.fill(u'x');
         copy = original;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The filter tests' field list, and a row of QVariants seen through both of
 // the filter's row interfaces.
-#include "data_access/filter/filter.h"
+#include "data_access/filter/row_filter.h"
 
 // One field of every kind, two of them text (one with a space in its name).
 inline const QList<FilterField> filterTestFields = {

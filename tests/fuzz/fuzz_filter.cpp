@@ -3,7 +3,7 @@
 // compiled filter gives the same answer on both row paths for every row,
 // and for a decimal given as a mantissa and scale or as its text.
 #include "data_access/errors.h"
-#include "data_access/filter/filter.h"
+#include "data_access/filter/row_filter.h"
 #include "tests/data_access/test_filter_rows.h"
 #include "tests/fuzz/fuzz_input.h"
 
@@ -47,9 +47,9 @@ const struct { qint64 mantissa; qint8 scale; const char16_t *text; } prices[] = 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = fuzzText(data, size);
-    Filter filter;
+    RowFilter filter;
     try {
-        filter = Filter::compile(text, fields);
+        filter = RowFilter::compile(text, fields);
     } catch (const EOleException &e) {
         // Parsed by hand: the message may echo lone surrogates, which a regular expression refuses.
         const QString &m = e.message();

@@ -1,4 +1,4 @@
-#include "data_access/filter/filter.h"
+#include "data_access/filter/row_filter.h"
 
 #include "data_access/errors.h"
 #include "data_access/filter/filter_values.h"
@@ -912,15 +912,15 @@ private:
 
 } // namespace
 
-struct Filter::Program {
+struct RowFilter::Program {
     QList<Group> groups;
 };
 
-Filter::Filter() = default;
+RowFilter::RowFilter() = default;
 
-Filter Filter::compile(const QString &text, const QList<FilterField> &fields)
+RowFilter RowFilter::compile(const QString &text, const QList<FilterField> &fields)
 {
-    Filter f;
+    RowFilter f;
     if (text.trimmed().isEmpty())
         return f;
     auto program = QSharedPointer<Program>::create();
@@ -947,7 +947,7 @@ Filter Filter::compile(const QString &text, const QList<FilterField> &fields)
     return f;
 }
 
-bool Filter::isEmpty() const { return !program_; }
+bool RowFilter::isEmpty() const { return !program_; }
 
 namespace {
 
@@ -970,7 +970,7 @@ bool evaluate(const QList<Group> &groups, CellOf cellOf)
 
 } // namespace
 
-bool Filter::matches(const FilterRow &row) const
+bool RowFilter::matches(const FilterRow &row) const
 {
     if (!program_)
         return true;
@@ -981,14 +981,14 @@ bool Filter::matches(const FilterRow &row) const
     });
 }
 
-bool Filter::matchesTyped(const TypedFilterRow &row) const
+bool RowFilter::matchesTyped(const TypedFilterRow &row) const
 {
     if (!program_)
         return true;
     return evaluate(program_->groups, [&row](const Clause &c) { return matchClause(c, row.cell(c.field)); });
 }
 
-QList<int> Filter::fieldsUsed() const
+QList<int> RowFilter::fieldsUsed() const
 {
     QList<int> used;
     if (program_)

@@ -114,12 +114,12 @@ private:
     QString buffer_;
 };
 
-class Filter {
+class RowFilter {
 public:
-    Filter();  // the empty filter: every row passes
+    RowFilter();  // the empty filter: every row passes
     // Throws EOleException for a text that cannot be read, names an unknown
     // field, or holds a value its field's kind cannot take.
-    static Filter compile(const QString &text, const QList<FilterField> &fields);
+    static RowFilter compile(const QString &text, const QList<FilterField> &fields);
 
     bool isEmpty() const;
     bool matches(const FilterRow &row) const;
