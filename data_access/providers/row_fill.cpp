@@ -19,6 +19,63 @@ bool scaledMantissa(double v, int scale, std::int64_t &mantissa)
     mantissa = std::int64_t(m);
     return true;
 }
+
+// The blanks QChar::isSpace() finds in ASCII.
+bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+constexpr std::int64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
+                                   10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
+                                   1000000000000000, 10000000000000000, 100000000000000000, 1000000000000000000};
+constexpr int kMaxFastDigits = 18; // any 18 digits fit an int64
+
+// [blanks][+|-]digits[.digits][blanks] as Decimal::fromString() reads it,
+// then brought to `want` digits after the point (-1: as written) when that
+// is exact; false for anything the fast path leaves to Decimal.
+bool readDecimalBytes(const char *p, const char *end, int want, std::int64_t &mantissa, int &scale)
+{
+    while (p != end && isAsciiSpace(*p))
+        ++p;
+    bool negative = false;
+    if (p != end && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
+    std::int64_t m = 0;
+    int significant = 0, fraction = 0;
+    bool any = false, point = false;
+    for (; p != end; ++p) {
+        const char c = *p;
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            break;
+        any = true;
+        fraction += point;
+        if (significant == 0 && c == '0')
+            continue;
+        if (++significant > kMaxFastDigits)
+            return false;
+        m = m * 10 + (c - '0');
+    }
+    while (p != end && isAsciiSpace(*p))
+        ++p;
+    if (!any || p != end || fraction > kMaxFastDigits)
+        return false;
+    if (want >= 0 && want != fraction) {
+        if (want > fraction) {
+            if (want - fraction > kMaxFastDigits || __builtin_mul_overflow(m, kPow10[want - fraction], &m))
+                return false;
+        } else {
+            if (m % kPow10[fraction - want] != 0)
+                return false;
+            m /= kPow10[fraction - want];
+        }
+        fraction = want;
+    }
+    mantissa = negative ? -m : m;
+    scale = fraction;
+    return true;
+}
 } // namespace
 
 std::optional<Decimal> decimalOf(const QVariant &v, int scale)
@@ -52,6 +109,13 @@ void RowFill::append(int column, const QVariant &value)
         }
     }
     store_.append(column, value);
+}
+
+bool RowFill::appendDecimalText(int column, const char *text, std::size_t size)
+{
+    std::int64_t m;
+    int scale;
+    return readDecimalBytes(text, text + size, columns_[column].scale, m, scale) && store_.appendDecimal(column, m, scale);
 }
 
 bool RowFill::appendExactDecimal(int column, double v)

@@ -30,6 +30,11 @@ public:
     // when the double holds the decimal exactly; false (nothing stored)
     // otherwise.
     bool appendExactDecimal(int column, double value);
+    // Decimal text into a decimal column straight from its bytes, stored as
+    // append() would store its QString; false (nothing stored) for a text
+    // append() would keep otherwise, or that it reads another way (an
+    // exponent, non-ASCII blanks, more than 18 digits).
+    bool appendDecimalText(int column, const char *text, std::size_t size);
 
     bool readsRowId() const { return rowIds_ != nullptr; }
     void setRowId(const QVariant &id) { rowIds_->push_back(id); }

@@ -74,6 +74,8 @@ RowCursor::Step SqliteRowCursor::readRow(RowFill &fill)
             std::int64_t v;
             if (type == ftWideString)
                 store.appendText(c, p, std::size_t(size));
+            else if (type == ftBCD && fill.appendDecimalText(c, p, std::size_t(size))) // DECIMAL_TEXT money
+                ;
             else if ((type == ftDate && parseSqlDate(p, size, v)) || (type == ftTime && parseSqlTime(p, size, v)))
                 store.appendInt(c, v);
             else if (!(type == ftDateTime && parseSqlDateTime(p, size, v) && store.appendDateTime(c, v, Qt::UTC)))
