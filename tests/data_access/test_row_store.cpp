@@ -167,23 +167,24 @@ void TestRowStore::wholeNumbersWidenWithoutLoss()
     RowStore s;
     s.reset({{QStringLiteral("n"), ftLargeint}});
     QList<qint64> values{1, -128, 300, -70000, 5000000000LL, INT64_MIN, 7};
-    // Past the first runs: 5000 one-byte values, then wider ones, so that
-    // widening meets a buffer that has grown.
-    for (int i = 0; i < 9000; ++i)
-        values << (i < 5000 ? i % 100 - 50 : qint64(i) * 100000);
+    // Past the first chunks: 20000 one-byte values, then wider ones, so that
+    // widening meets a chunk half full behind full narrow ones.
+    const auto later = [](int i) { return i < 20000 ? i % 100 - 50 : qint64(i) * 100000; };
+    for (int i = 0; i < 40000; ++i)
+        values << later(i);
     RowStore narrow;
     narrow.reset({{QStringLiteral("n"), ftLargeint}});
     for (qint64 v : values) {
         s.appendInt(0, v);
         s.endRow();
     }
-    for (int i = 0; i < 9000; ++i) {
-        narrow.appendInt(0, i < 5000 ? i % 100 - 50 : qint64(i) * 100000);
+    for (int i = 0; i < 40000; ++i) {
+        narrow.appendInt(0, later(i));
         narrow.endRow();
     }
     for (int r = 0; r < int(values.size()); ++r)
         QCOMPARE(s.value(r, 0).toLongLong(), values[r]);
-    for (int r = 0; r < 9000; ++r)
+    for (int r = 0; r < 40000; ++r)
         QCOMPARE(narrow.value(r, 0).toLongLong(), values[r + 7]);
 }
 
