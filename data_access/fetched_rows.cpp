@@ -1,7 +1,5 @@
 #include "data_access/fetched_rows.h"
-#include "data_access/decimal.h"
 #include "data_access/errors.h"
-#include "data_access/precise_time.h"
 #include "data_access/providers/row_cursor.h"
 
 namespace {
@@ -21,53 +19,6 @@ FieldKind kindOf(TFieldType t)
     }
 }
 }
-
-// A stored row as the filter reads it: cells straight from the store, and
-// through a QVariant only for what it has no typed cell for (edited cells,
-// times, blobs). `held_` keeps the last such cell's text alive; `decoder`
-// holds the last text cell, and lives as long as the rows so that its
-// buffer is not grown again for every row.
-class FetchedRows::FilterRowView : public TypedFilterRow {
-public:
-    FilterRowView(const RowStore &store, int row, FilterUtf8Decoder &decoder)
-        : store_(store), row_(row), decoder_(decoder) {}
-    void setRow(int row) { row_ = row; }
-    FilterCell cell(int field) const override
-    {
-        const RowStore::RawCell raw = store_.raw(row_, field);
-        switch (raw.kind) {
-        case RowStore::RawCell::Null: return FilterCell::null();
-        case RowStore::RawCell::Double: return FilterCell::ofReal(raw.real);
-        case RowStore::RawCell::Int:
-            switch (store_.columnType(field)) {
-            case ftInteger: case ftLargeint: return FilterCell::ofInteger(raw.integer);
-            case ftBoolean: return FilterCell::ofBoolean(raw.integer != 0);
-            case ftBCD: return FilterCell::ofDecimal(raw.integer, qint8(store_.decimalScale(field)));
-            case ftDate: return FilterCell::ofDate(QDate::fromJulianDay(raw.integer));
-            default: break;
-            }
-            break;
-        case RowStore::RawCell::Bytes:
-            if (store_.columnType(field) == ftWideString)
-                return decoder_.cell(QByteArrayView(raw.bytes, qsizetype(raw.size)));
-            break;
-        case RowStore::RawCell::Aside: break;
-        }
-        held_ = store_.value(row_, field);
-        if (held_.typeId() == qMetaTypeId<Decimal>() && !held_.isNull())
-            held_ = held_.value<Decimal>().toString();
-        else if (held_.typeId() == qMetaTypeId<PreciseTime>())
-            held_ = held_.value<PreciseTime>().value;
-        return filterCellOf(held_, scratch_);
-    }
-
-private:
-    const RowStore &store_;
-    int row_;
-    FilterUtf8Decoder &decoder_;
-    mutable QVariant held_;
-    mutable QString scratch_;
-};
 
 FetchedRows::FetchedRows() = default;
 FetchedRows::~FetchedRows() = default;
@@ -150,7 +101,7 @@ void FetchedRows::readDone()
 void FetchedRows::rowArrived(int storeRow)
 {
     deleted_.push_back(false);
-    if (filter_.isEmpty() || filter_.matchesTyped(FilterRowView(store_, storeRow, filterDecoder_)))
+    if (filter_.isEmpty() || filter_.matches(store_, storeRow))
         visible_.push_back(storeRow);
 }
 
@@ -198,14 +149,10 @@ void FetchedRows::applyFilter(const RowFilter &filter)
 {
     filter_ = filter;
     visible_.clear();
-    FilterRowView view(store_, 0, filterDecoder_);
-    for (int r = 0; r < store_.rowCount(); ++r) {
-        if (deleted_[std::size_t(r)])
-            continue;
-        view.setRow(r);
-        if (filter_.isEmpty() || filter_.matchesTyped(view))
+    for (int r = 0; r < store_.rowCount(); ++r)
+        if (!deleted_[std::size_t(r)])
             visible_.push_back(r);
-    }
+    filter_.keepMatching(store_, visible_);
 }
 
 QVariant FetchedRows::rowId(int storeRow) const

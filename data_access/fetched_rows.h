@@ -58,8 +58,6 @@ public:
     void remove(int at);
 
 private:
-    class FilterRowView;
-
     void rowArrived(int storeRow);
     void readDone();
 
@@ -68,7 +66,6 @@ private:
     std::vector<int> visible_;
     std::vector<bool> deleted_;
     RowFilter filter_;
-    FilterUtf8Decoder filterDecoder_;
     bool withRowIds_ = false;
     std::vector<QVariant> rowIds_;
     std::shared_ptr<QSqlQuery> result_;

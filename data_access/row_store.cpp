@@ -65,17 +65,6 @@ std::int64_t RowStore::TextChunks::append(const char *p, std::size_t n)
     return end_;
 }
 
-const char *RowStore::TextChunks::at(std::int64_t previousEnd, std::int64_t end, std::size_t &size) const
-{
-    size = 0;
-    if (end == previousEnd)
-        return "";
-    const Chunk &c = chunks_[slots_[std::size_t((end - 1) >> SlotShift)]];
-    const std::int64_t begin = std::max(previousEnd, c.start);  // past the gap a new chunk leaves
-    size = std::size_t(end - begin);
-    return c.data.get() + (begin - c.start);
-}
-
 std::size_t RowStore::TextChunks::bytes() const
 {
     std::size_t n = slots_.capacity() * sizeof(std::uint32_t) + chunks_.capacity() * sizeof(Chunk);
@@ -329,34 +318,6 @@ QVariant RowStore::value(int row, int column) const
                     : QVariant(QDateTime::fromMSecsSinceEpoch(v, Qt::TimeSpec(c.timeSpec)));
     default: return QVariant();
     }
-}
-
-RowStore::RawCell RowStore::raw(int row, int column) const
-{
-    const Column &c = columns_[column];
-    RawCell cell;
-    if (!c.aside.isEmpty() && c.aside.contains(row))
-        return cell;
-    const std::size_t r = std::size_t(row);
-    if ((c.nulls[r / 64] >> (r % 64)) & 1) {
-        cell.kind = RawCell::Null;
-    } else if (c.type == ftFloat) {
-        cell.kind = RawCell::Double;
-        cell.real = c.doubles[r];
-    } else if (usesBytes(c.type)) {
-        const std::int64_t end = c.ints.at(r), begin = r == 0 ? 0 : c.ints.at(r - 1);
-        cell.kind = RawCell::Bytes;
-        cell.bytes = c.bytes.at(begin, end, cell.size);
-        // Loops over many rows read the texts in order, each a miss once
-        // they are longer than a cache line: ask for a few rows ahead now.
-        // A prefetch never faults, even past the chunk's end.
-        __builtin_prefetch(reinterpret_cast<const void *>(
-            reinterpret_cast<std::uintptr_t>(cell.bytes) + 8 * (cell.size + 1)));
-    } else {
-        cell.kind = RawCell::Int;
-        cell.integer = c.ints.at(r);
-    }
-    return cell;
 }
 
 void RowStore::setValue(int row, int column, const QVariant &v)

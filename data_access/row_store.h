@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QList>
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -64,7 +65,33 @@ public:
         const char *bytes = nullptr;
         std::size_t size = 0;
     };
-    RawCell raw(int row, int column) const;
+    RawCell raw(int row, int column) const
+    {
+        const Column &c = columns_[column];
+        RawCell cell;
+        if (!c.aside.isEmpty() && c.aside.contains(row))
+            return cell;
+        const std::size_t r = std::size_t(row);
+        if ((c.nulls[r / 64] >> (r % 64)) & 1) {
+            cell.kind = RawCell::Null;
+        } else if (c.type == ftFloat) {
+            cell.kind = RawCell::Double;
+            cell.real = c.doubles[r];
+        } else if (c.type == ftWideString || c.type == ftBlob) {
+            const std::int64_t end = c.ints.at(r), begin = r == 0 ? 0 : c.ints.at(r - 1);
+            cell.kind = RawCell::Bytes;
+            cell.bytes = c.bytes.at(begin, end, cell.size);
+            // Loops over many rows read the texts in order, each a miss once
+            // they are longer than a cache line: ask for a few rows ahead now.
+            // A prefetch never faults, even past the chunk's end.
+            __builtin_prefetch(reinterpret_cast<const void *>(
+                reinterpret_cast<std::uintptr_t>(cell.bytes) + 8 * (cell.size + 1)));
+        } else {
+            cell.kind = RawCell::Int;
+            cell.integer = c.ints.at(r);
+        }
+        return cell;
+    }
     // The scale of a decimal column's mantissas.
     int decimalScale(int column) const { return std::max(columns_[column].decimalScale, 0); }
     bool isNull(int row, int column) const;
@@ -87,7 +114,16 @@ private:
         // Stores the bytes; returns the value's end offset.
         std::int64_t append(const char *p, std::size_t n);
         // The bytes of the value that ends at `end` and began after `previousEnd`.
-        const char *at(std::int64_t previousEnd, std::int64_t end, std::size_t &size) const;
+        const char *at(std::int64_t previousEnd, std::int64_t end, std::size_t &size) const
+        {
+            size = 0;
+            if (end == previousEnd)
+                return "";
+            const Chunk &c = chunks_[slots_[std::size_t((end - 1) >> SlotShift)]];
+            const std::int64_t begin = std::max(previousEnd, c.start); // past the gap a new chunk leaves
+            size = std::size_t(end - begin);
+            return c.data.get() + (begin - c.start);
+        }
         std::size_t bytes() const;
 
     private:

@@ -2,6 +2,9 @@
 
 #include "data_access/errors.h"
 #include "data_access/filter/filter_values.h"
+#include "data_access/decimal.h"
+#include "data_access/precise_time.h"
+#include "data_access/row_store.h"
 
 #include <QStringDecoder>
 #include <QStringMatcher>
@@ -9,9 +12,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 
-using filter_values::Decimal;
+// The filter's decimal digits, not the stored Decimal.
+using DecimalDigits = filter_values::Decimal;
 
 namespace {
 
@@ -31,7 +36,7 @@ struct Clause {
     bool isInteger = false;
     qint64 integer = 0;
     double real = 0;
-    Decimal decimal;
+    DecimalDigits decimal;
     // Text, Like (the pattern without its wildcards) and the decimal digits.
     QString text;
     LikeShape shape = LikeShape::Exact;
@@ -42,6 +47,10 @@ struct Clause {
     // Text and Like: `text`'s first character case-folded, when it is not a
     // surrogate, to turn most texts down before decoding them.
     char32_t firstFolded = 0;
+    // Text and Like: `text` case-folded unit by unit, when every unit and
+    // its fold are in the BMP, to match prefixes on UTF-8 without decoding.
+    bool bmpFolded = false;
+    std::u16string folded;
     qint64 dateKey = 0;  // Date
     int timeMs = 0;      // Time
     bool boolean = false;
@@ -49,7 +58,7 @@ struct Clause {
 
 using Group = QList<Clause>;  // clauses joined by AND
 
-bool decide(Op op, int c)
+inline bool decide(Op op, int c)
 {
     switch (op) {
     case Op::Eq: return c == 0;
@@ -73,7 +82,7 @@ bool decideReal(Op op, double a, double b)
 }
 
 // A scaled decimal cell as exact decimal digits, written into `buf`.
-bool decimalOf(const FilterCell &cell, char16_t (&buf)[64], Decimal &out)
+bool decimalOf(const FilterCell &cell, char16_t (&buf)[64], DecimalDigits &out)
 {
     if (cell.scale < 0 || cell.scale > 40)
         return false;
@@ -108,7 +117,7 @@ QStringView textOf(const FilterCell &cell, QString &scratch)
     case FilterCell::Type::Real: scratch = QString::number(cell.real, 'g', QLocale::FloatingPointShortest); break;
     case FilterCell::Type::Decimal: {
         char16_t buf[64];
-        Decimal d;
+        DecimalDigits d;
         if (!decimalOf(cell, buf, d)) {
             scratch = QString::number(realOf(cell), 'g', QLocale::FloatingPointShortest);
             break;
@@ -157,13 +166,13 @@ bool matchNumeric(const Clause &c, const FilterCell &cell)
         return decideReal(c.op, cell.real, c.real);
     case FilterCell::Type::Decimal: {
         char16_t buf[64];
-        Decimal d;
+        DecimalDigits d;
         if (decimalOf(cell, buf, d))
             return decide(c.op, filter_values::compare(d, c.decimal));
         return decideReal(c.op, realOf(cell), c.real);
     }
     case FilterCell::Type::Text: {
-        Decimal d;
+        DecimalDigits d;
         if (filter_values::readDecimal(cell.text, d))
             return decide(c.op, filter_values::compare(d, c.decimal));
         bool ok = false;
@@ -213,7 +222,7 @@ bool readBoolean(QStringView text, bool &out)
         return out = true, true;
     if (text.compare(u"false", Qt::CaseInsensitive) == 0)
         return out = false, true;
-    Decimal d;
+    DecimalDigits d;
     if (filter_values::readDecimal(text, d))
         return out = !(d.whole.isEmpty() && d.fraction.isEmpty()), true;
     return false;
@@ -340,6 +349,43 @@ bool firstMayMatch(const Clause &c, QByteArrayView text)
     return cp == 0 || QChar::toCaseFolded(cp) == c.firstFolded;
 }
 
+// Whether the UTF-8 text starts with the clause's text, case-folded
+// character by character as QString compares without regard to case: 1 or
+// 0, or -1 when a character before the answer is outside the BMP or the
+// bytes are not UTF-8 there (the decoded text decides).
+int foldedPrefix(const Clause &c, QByteArrayView text)
+{
+    if (!c.bmpFolded)
+        return -1;
+    const auto *p = reinterpret_cast<const std::uint8_t *>(text.data());
+    const auto *const end = p + text.size();
+    for (const char16_t want : c.folded) {
+        if (p == end)
+            return 0;
+        char32_t cp = *p;
+        if (cp < 0x80) {
+            ++p;
+            if (foldAscii(char(cp)) != want)
+                return 0;
+            continue;
+        }
+        if (cp >= 0xC2 && cp <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            cp = ((cp & 0x1F) << 6) | (p[1] & 0x3F);
+            p += 2;
+        } else if (cp >= 0xE0 && cp <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            cp = ((cp & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))
+                return -1;
+            p += 3;
+        } else {
+            return -1;
+        }
+        if (QChar::toCaseFolded(cp) != want)
+            return 0;
+    }
+    return 1;
+}
+
 // A Text or Like clause on a UTF-8 cell, decoding no more than the test
 // reads. Each UTF-16 code unit takes at most 3 bytes (a surrogate pair 4
 // for 2 units), so the first or last 4·L bytes hold the first or last L
@@ -358,6 +404,8 @@ bool matchUtf8(const Clause &c, const FilterCell &cell)
     case LikeShape::Prefix: {
         if (c.ascii && isAscii(text.first(std::min(n, m))))
             return n >= m && equalsAscii(t, f, m);
+        if (const int starts = foldedPrefix(c, text); starts >= 0)
+            return starts == 1;
         if (!firstMayMatch(c, text))
             return false;
         return likeMatches(c, cell.decoder->decode(text.first(std::min(n, 4 * units))));
@@ -914,6 +962,11 @@ private:
 
 struct RowFilter::Program {
     QList<Group> groups;
+    // What the store's cells are read through: the decoder's buffer and the
+    // last cell read as a QVariant, kept from row to row.
+    mutable FilterUtf8Decoder decoder;
+    mutable QVariant held;
+    mutable QString scratch;
 };
 
 RowFilter::RowFilter() = default;
@@ -942,6 +995,12 @@ RowFilter RowFilter::compile(const QString &text, const QList<FilterField> &fiel
                     c.asciiFolded = c.text.toLatin1().toLower();
                 if (!c.text.isEmpty() && !c.text.front().isSurrogate())
                     c.firstFolded = QChar::toCaseFolded(char32_t(c.text.front().unicode()));
+                c.bmpFolded = true;
+                for (const QChar ch : std::as_const(c.text)) {
+                    const char32_t f = ch.isSurrogate() ? 0x10000 : QChar::toCaseFolded(char32_t(ch.unicode()));
+                    c.bmpFolded = c.bmpFolded && f < 0x10000;
+                    c.folded.push_back(char16_t(f));
+                }
             }
     f.program_ = program;
     return f;
@@ -986,6 +1045,142 @@ bool RowFilter::matchesTyped(const TypedFilterRow &row) const
     if (!program_)
         return true;
     return evaluate(program_->groups, [&row](const Clause &c) { return matchClause(c, row.cell(c.field)); });
+}
+
+namespace {
+
+// A cell of the store as the filter reads it: straight from its typed
+// column, and through a QVariant only where it has no typed cell (edited
+// cells, date-times, blobs).
+FilterCell storedCell(const RowStore &store, int row, int column, const RowFilter::Program &p)
+{
+    const RowStore::RawCell raw = store.raw(row, column);
+    switch (raw.kind) {
+    case RowStore::RawCell::Null: return FilterCell::null();
+    case RowStore::RawCell::Double: return FilterCell::ofReal(raw.real);
+    case RowStore::RawCell::Int:
+        switch (store.columnType(column)) {
+        case ftInteger: case ftLargeint: return FilterCell::ofInteger(raw.integer);
+        case ftBoolean: return FilterCell::ofBoolean(raw.integer != 0);
+        case ftBCD: return FilterCell::ofDecimal(raw.integer, qint8(store.decimalScale(column)));
+        case ftDate: {
+            FilterCell c;
+            c.type = FilterCell::Type::Date;
+            c.dateKey = raw.integer * 86400000;
+            return c;
+        }
+        default: break;
+        }
+        break;
+    case RowStore::RawCell::Bytes:
+        if (store.columnType(column) == ftWideString)
+            return p.decoder.cell(QByteArrayView(raw.bytes, qsizetype(raw.size)));
+        break;
+    case RowStore::RawCell::Aside: break;
+    }
+    p.held = store.value(row, column);
+    if (p.held.typeId() == qMetaTypeId<Decimal>() && !p.held.isNull())
+        p.held = p.held.value<Decimal>().toString();
+    else if (p.held.typeId() == qMetaTypeId<PreciseTime>())
+        p.held = p.held.value<PreciseTime>().value;
+    return filterCellOf(p.held, p.scratch);
+}
+
+bool isWhole(TFieldType t) { return t == ftInteger || t == ftLargeint; }
+
+// A LIKE 'abc*' of ASCII text on the bytes: 1 or 0, or -1 when a byte the
+// test reads is not ASCII (a character that may fold onto ASCII decides).
+inline int asciiPrefix(const Clause &c, const char *t, std::size_t n)
+{
+    const std::size_t m = std::size_t(c.asciiFolded.size());
+    const char *f = c.asciiFolded.constData();
+    for (std::size_t i = 0; i < std::min(n, m); ++i) {
+        if (static_cast<signed char>(t[i]) < 0)
+            return -1;
+        if (foldAscii(t[i]) != static_cast<unsigned char>(f[i]))
+            return 0;
+    }
+    return n >= m;
+}
+
+// A clause on a stored cell the quick tests above did not answer.
+[[gnu::noinline]] bool matchStoredCell(const Clause &c, const RowStore &store, int row, const RowFilter::Program &p)
+{
+    return matchClause(c, storedCell(store, row, c.field, p));
+}
+
+// A clause on a stored cell: the commonest tests straight on the stored
+// integer or bytes (a whole number against a whole number, text against a
+// LIKE or a text), the rest through the cell.
+[[gnu::always_inline]] inline bool matchStored(const Clause &c, const RowStore &store, int row, const RowFilter::Program &p)
+{
+    const TFieldType type = store.columnType(c.field);
+    if (c.how == How::Numeric && c.isInteger && isWhole(type)) {
+        const RowStore::RawCell raw = store.raw(row, c.field);
+        if (raw.kind == RowStore::RawCell::Int)
+            return decide(c.op, threeWay<qint64>(raw.integer, c.integer));
+        if (raw.kind == RowStore::RawCell::Null)
+            return false;
+    } else if ((c.how == How::Like || c.how == How::Text) && type == ftWideString) {
+        const RowStore::RawCell raw = store.raw(row, c.field);
+        if (raw.kind == RowStore::RawCell::Null)
+            return false;
+        if (raw.kind == RowStore::RawCell::Bytes) {
+            if (c.how == How::Like && c.shape == LikeShape::Prefix && c.ascii)
+                if (const int starts = asciiPrefix(c, raw.bytes, raw.size); starts >= 0)
+                    return starts == 1;
+            return matchUtf8(c, p.decoder.cell(QByteArrayView(raw.bytes, qsizetype(raw.size))));
+        }
+    }
+    return matchStoredCell(c, store, row, p);
+}
+
+} // namespace
+
+bool RowFilter::matches(const RowStore &store, int row) const
+{
+    if (!program_)
+        return true;
+    const Program &p = *program_;
+    return evaluate(p.groups, [&](const Clause &c) { return matchStored(c, store, row, p); });
+}
+
+void RowFilter::keepMatching(const RowStore &store, std::vector<int> &rows) const
+{
+    if (!program_)
+        return;
+    const Program &p = *program_;
+    const auto keep = [&rows](auto passes) {
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [&](int r) { return !passes(r); }), rows.end());
+    };
+    if (p.groups.size() != 1) {
+        keep([&](int r) { return matches(store, r); });
+        return;
+    }
+    // One AND group: a clause at a time over the rows still in, each in a
+    // loop of its own, a whole-number test with its comparison fixed.
+    for (const Clause &c : p.groups.front()) {
+        const auto compared = [&](auto order) {
+            keep([&](int r) {
+                const RowStore::RawCell raw = store.raw(r, c.field);
+                if (raw.kind == RowStore::RawCell::Int)
+                    return order(qint64(raw.integer), c.integer);
+                return raw.kind != RowStore::RawCell::Null && matchStoredCell(c, store, r, p);
+            });
+        };
+        if (c.how == How::Numeric && c.isInteger && isWhole(store.columnType(c.field))) {
+            switch (c.op) {
+            case Op::Eq: compared(std::equal_to<qint64>()); continue;
+            case Op::Ne: compared(std::not_equal_to<qint64>()); continue;
+            case Op::Lt: compared(std::less<qint64>()); continue;
+            case Op::Gt: compared(std::greater<qint64>()); continue;
+            case Op::Le: compared(std::less_equal<qint64>()); continue;
+            case Op::Ge: compared(std::greater_equal<qint64>()); continue;
+            default: break;
+            }
+        }
+        keep([&](int r) { return matchStored(c, store, r, p); });
+    }
 }
 
 QList<int> RowFilter::fieldsUsed() const

@@ -39,6 +39,7 @@
 #include <QStringView>
 #include <QTime>
 #include <QVariant>
+#include <vector>
 
 enum class FieldKind { Integer, Real, Decimal, Text, Date, DateTime, Time, Boolean, Blob, Other };
 
@@ -114,6 +115,8 @@ private:
     QString buffer_;
 };
 
+class RowStore;
+
 class RowFilter {
 public:
     RowFilter();  // the empty filter: every row passes
@@ -124,6 +127,12 @@ public:
     bool isEmpty() const;
     bool matches(const FilterRow &row) const;
     bool matchesTyped(const TypedFilterRow &row) const;
+    // A row of a dataset's store, its cells read from the typed columns
+    // themselves (edited and loosely typed cells through their QVariant).
+    bool matches(const RowStore &store, int row) const;
+    // Drops from `rows` (indexes into `store`) those that do not pass, in
+    // order: over many rows, a clause at a time in a loop of its own.
+    void keepMatching(const RowStore &store, std::vector<int> &rows) const;
 
     // Indexes of the fields the filter reads, each once, in field order.
     QList<int> fieldsUsed() const;

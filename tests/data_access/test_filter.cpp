@@ -36,6 +36,24 @@ QString selectedIds(const RowFilter &filter, bool typed)
     return ids.join(',');
 }
 
+// The same rows as a dataset's store holds them, row by row and all at once.
+QString storedIds(const RowFilter &filter, bool allAtOnce)
+{
+    Decimal::registerMetaType();
+    RowStore store;
+    fillStore(store, rows, fields);
+    std::vector<int> kept;
+    for (int r = 0; r < store.rowCount(); ++r)
+        if (allAtOnce || filter.matches(store, r))
+            kept.push_back(r);
+    if (allAtOnce)
+        filter.keepMatching(store, kept);
+    QStringList ids;
+    for (int r : kept)
+        ids << rows[r].first().toString();
+    return ids.join(',');
+}
+
 QString refusal(const QString &text)
 {
     try {
@@ -141,6 +159,8 @@ void TestFilter::selects()
     const RowFilter filter = RowFilter::compile(text, fields);
     QCOMPARE(selectedIds(filter, false), ids);
     QCOMPARE(selectedIds(filter, true), ids);
+    QCOMPARE(storedIds(filter, false), ids);
+    QCOMPARE(storedIds(filter, true), ids);
 }
 
 void TestFilter::refuses_data()

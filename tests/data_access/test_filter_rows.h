@@ -1,7 +1,9 @@
 #pragma once
 // The filter tests' field list, and a row of QVariants seen through both of
 // the filter's row interfaces.
+#include "data_access/decimal.h"
 #include "data_access/filter/row_filter.h"
+#include "data_access/row_store.h"
 
 // One field of every kind, two of them text (one with a space in its name).
 inline const QList<FilterField> filterTestFields = {
@@ -51,3 +53,30 @@ private:
     mutable QByteArray bytes_;
     mutable FilterUtf8Decoder decoder_;
 };
+
+// The rows in a row store typed by the fields' kinds, as a dataset holds
+// them: values of the column's type in its typed arrays (decimal text as a
+// Decimal), the others kept aside.
+inline void fillStore(RowStore &store, const QList<QVariantList> &rows, const QList<FilterField> &fields)
+{
+    QList<ColumnSpec> specs;
+    for (const FilterField &f : fields) {
+        static const QHash<FieldKind, TFieldType> types = {
+            {FieldKind::Integer, ftLargeint}, {FieldKind::Real, ftFloat},       {FieldKind::Decimal, ftBCD},
+            {FieldKind::Text, ftWideString},  {FieldKind::Date, ftDate},        {FieldKind::DateTime, ftDateTime},
+            {FieldKind::Time, ftTime},        {FieldKind::Boolean, ftBoolean},  {FieldKind::Blob, ftBlob},
+        };
+        specs.append({f.name, types.value(f.kind, ftWideString), f.kind == FieldKind::Other});
+    }
+    store.reset(specs);
+    for (const QVariantList &row : rows) {
+        for (int c = 0; c < row.size(); ++c) {
+            QVariant v = row[c];
+            if (fields[c].kind == FieldKind::Decimal && v.typeId() == QMetaType::QString)
+                if (const auto d = Decimal::fromString(v.toString()))
+                    v = QVariant::fromValue(*d);
+            store.append(c, v);
+        }
+        store.endRow();
+    }
+}

@@ -1,7 +1,8 @@
 // Filter texts against a fixed field list. A text is either refused with the
 // filter's own EOleException and a positioned message, or compiled; a
-// compiled filter gives the same answer on both row paths for every row,
-// and for a decimal given as a mantissa and scale or as its text.
+// compiled filter gives the same answer on every row path (the row store's
+// typed columns among them) for every row, and for a decimal given as a
+// mantissa and scale or as its text.
 #include "data_access/errors.h"
 #include "data_access/filter/row_filter.h"
 #include "tests/data_access/test_filter_rows.h"
@@ -70,11 +71,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     FUZZ_CHECK(filter.isEmpty() == text.trimmed().isEmpty());
-    for (const QVariantList &row : rows())
+    static const RowStore &store = [] () -> const RowStore & {
+        Decimal::registerMetaType();
+        static RowStore s;
+        fillStore(s, rows(), fields);
+        return s;
+    }();
+    for (int r = 0; r < rows().size(); ++r)
     {
+        const QVariantList &row = rows()[r];
         const bool viaVariant = filter.matches(VariantRow(row));
         FUZZ_CHECK(viaVariant == filter.matchesTyped(CellRow(row)));
         FUZZ_CHECK(viaVariant == filter.matchesTyped(Utf8Row(row)));
+        FUZZ_CHECK(viaVariant == filter.matches(store, r));
     }
     for (const auto &p : prices)
         FUZZ_CHECK(filter.matchesTyped(PriceRow(FilterCell::ofDecimal(p.mantissa, p.scale)))
