@@ -44,25 +44,17 @@ constexpr std::size_t FirstChunk = std::size_t(1) << 16;
 constexpr std::size_t LargestChunk = std::size_t(1) << 22;
 }
 
-std::int64_t RowStore::TextChunks::append(const char *p, std::size_t n)
+void RowStore::TextChunks::startChunk(std::size_t n)
 {
-    if (n == 0)
-        return end_;
-    Chunk *last = chunks_.empty() ? nullptr : &chunks_.back();
-    if (!last || std::size_t(end_ - last->start) + n > last->capacity) {
-        const std::size_t slot = std::size_t(1) << SlotShift;
-        std::size_t capacity = last ? std::min(last->capacity * 2, LargestChunk) : FirstChunk;
-        capacity = std::max(capacity, (n + slot - 1) & ~(slot - 1));
-        const std::int64_t start = std::int64_t(slots_.size()) << SlotShift;
-        // Not value-initialised: pages are touched only as values fill them.
-        chunks_.push_back({std::unique_ptr<char[]>(new char[capacity]), start, capacity});
-        slots_.insert(slots_.end(), capacity >> SlotShift, std::uint32_t(chunks_.size() - 1));
-        last = &chunks_.back();
-        end_ = start;
-    }
-    std::memcpy(last->data.get() + (end_ - last->start), p, n);
-    end_ += std::int64_t(n);
-    return end_;
+    const Chunk *last = chunks_.empty() ? nullptr : &chunks_.back();
+    const std::size_t slot = std::size_t(1) << SlotShift;
+    std::size_t capacity = last ? std::min(last->capacity * 2, LargestChunk) : FirstChunk;
+    capacity = std::max(capacity, (n + slot - 1) & ~(slot - 1));
+    const std::int64_t start = std::int64_t(slots_.size()) << SlotShift;
+    // Not value-initialised: pages are touched only as values fill them.
+    chunks_.push_back({std::unique_ptr<char[]>(new char[capacity]), start, capacity});
+    slots_.insert(slots_.end(), capacity >> SlotShift, std::uint32_t(chunks_.size() - 1));
+    end_ = start;
 }
 
 std::size_t RowStore::TextChunks::bytes() const
@@ -98,20 +90,11 @@ void RowStore::reserve(std::size_t rows)
     }
 }
 
-void RowStore::pushNullBit(Column &c, bool null)
-{
-    const std::size_t row = std::size_t(rows_);
-    if (row % 64 == 0)
-        c.nulls.push_back(0);
-    if (null)
-        c.nulls.back() |= std::uint64_t(1) << (row % 64);
-}
-
 // An empty slot keeps the arrays aligned with the row index.
 void RowStore::pushSlot(Column &c)
 {
     if (c.type == ftFloat)
-        c.doubles.push_back(0);
+        c.doubles.push(0);
     else if (usesBytes(c.type))
         c.ints.push(c.bytes.end());
     else
@@ -123,40 +106,6 @@ void RowStore::appendNull(int column)
     Column &c = columns_[column];
     pushNullBit(c, true);
     pushSlot(c);
-}
-
-void RowStore::appendInt(int column, std::int64_t v)
-{
-    Column &c = columns_[column];
-    pushNullBit(c, false);
-    c.ints.push(v);
-}
-
-void RowStore::appendDouble(int column, double v)
-{
-    Column &c = columns_[column];
-    pushNullBit(c, false);
-    c.doubles.push_back(v);
-}
-
-void RowStore::appendText(int column, const char *utf8, std::size_t size)
-{
-    Column &c = columns_[column];
-    pushNullBit(c, false);
-    c.ints.push(c.bytes.append(utf8, size));
-    c.seenValue = true;
-}
-
-bool RowStore::appendDecimal(int column, std::int64_t mantissa, int scale)
-{
-    Column &c = columns_[column];
-    if (c.decimalScale >= 0 && c.decimalScale != scale)
-        return false;
-    c.decimalScale = scale;
-    pushNullBit(c, false);
-    c.ints.push(mantissa);
-    c.seenValue = true;
-    return true;
 }
 
 bool RowStore::appendDateTime(int column, std::int64_t msecs, Qt::TimeSpec spec)
@@ -201,7 +150,7 @@ bool RowStore::fits(const Column &c, const QVariant &v)
 void RowStore::storeInSlot(Column &c, const QVariant &v)
 {
     switch (c.type) {
-    case ftFloat: c.doubles.push_back(v.toDouble()); break;
+    case ftFloat: c.doubles.push(v.toDouble()); break;
     case ftBCD: {
         const Decimal d = v.value<Decimal>();
         c.decimalScale = d.scale();
@@ -246,7 +195,7 @@ void RowStore::append(int column, const QVariant &v)
             c.type = t;
             c.typeFromData = false;
             c.ints = PackedInts();
-            c.doubles.clear();
+            c.doubles = ChunkedArray<double>();
             c.bytes = TextChunks();
             for (int i = 0; i < rows_; ++i)
                 pushSlot(c);
@@ -330,7 +279,7 @@ std::size_t RowStore::bytesUsed() const
 {
     std::size_t n = sizeof *this;
     for (const Column &c : columns_) {
-        n += sizeof c + c.nulls.capacity() * 8 + c.ints.bytes() + c.doubles.capacity() * 8 + c.bytes.bytes();
+        n += sizeof c + c.nulls.capacity() * 8 + c.ints.bytes() + c.doubles.bytes() + c.bytes.bytes();
         n += std::size_t(c.aside.size()) * 64;
     }
     return n;

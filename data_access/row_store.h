@@ -4,12 +4,14 @@
 // no allocation of its own. Values of another type than their column's (a
 // loosely typed engine) and edited cells are kept aside per cell.
 #include "data_access/field_type.h"
+#include "data_access/chunked_array.h"
 #include "data_access/packed_ints.h"
 #include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QList>
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -36,13 +38,39 @@ public:
     // Filling: one cell per column in order, then endRow(). The typed
     // appends take a value of the column's own type (text and blob bytes for
     // text and blob columns); append() takes anything.
-    void appendInt(int column, std::int64_t v);
-    void appendDouble(int column, double v);
-    void appendText(int column, const char *utf8, std::size_t size);
+    void appendInt(int column, std::int64_t v)
+    {
+        Column &c = columns_[column];
+        pushNullBit(c, false);
+        c.ints.push(v);
+    }
+    void appendDouble(int column, double v)
+    {
+        Column &c = columns_[column];
+        pushNullBit(c, false);
+        c.doubles.push(v);
+    }
+    void appendText(int column, const char *utf8, std::size_t size)
+    {
+        Column &c = columns_[column];
+        pushNullBit(c, false);
+        c.ints.push(c.bytes.append(utf8, size));
+        c.seenValue = true;
+    }
     void appendNull(int column);
     // An exact decimal mantissa × 10^-scale into a decimal column; false (and
     // nothing stored) when the column already holds another scale.
-    bool appendDecimal(int column, std::int64_t mantissa, int scale);
+    bool appendDecimal(int column, std::int64_t mantissa, int scale)
+    {
+        Column &c = columns_[column];
+        if (c.decimalScale >= 0 && c.decimalScale != scale)
+            return false;
+        c.decimalScale = scale;
+        pushNullBit(c, false);
+        c.ints.push(mantissa);
+        c.seenValue = true;
+        return true;
+    }
     // A date-time as milliseconds since the epoch in `spec` into a date-time
     // column; false (and nothing stored) when the column holds another spec.
     bool appendDateTime(int column, std::int64_t msecs, Qt::TimeSpec spec);
@@ -112,7 +140,17 @@ private:
         // The offset just past the last value: the next value's start unless it starts a chunk.
         std::int64_t end() const { return end_; }
         // Stores the bytes; returns the value's end offset.
-        std::int64_t append(const char *p, std::size_t n);
+        std::int64_t append(const char *p, std::size_t n)
+        {
+            if (n == 0)
+                return end_;
+            if (chunks_.empty() || std::size_t(end_ - chunks_.back().start) + n > chunks_.back().capacity)
+                startChunk(n);
+            Chunk &last = chunks_.back();
+            std::memcpy(last.data.get() + (end_ - last.start), p, n);
+            end_ += std::int64_t(n);
+            return end_;
+        }
         // The bytes of the value that ends at `end` and began after `previousEnd`.
         const char *at(std::int64_t previousEnd, std::int64_t end, std::size_t &size) const
         {
@@ -132,6 +170,9 @@ private:
             std::int64_t start;
             std::size_t capacity;
         };
+        // A chunk that holds at least `n` bytes after the last one.
+        void startChunk(std::size_t n);
+
         std::vector<Chunk> chunks_;
         std::vector<std::uint32_t> slots_;  // chunk index of each slot
         std::int64_t end_ = 0;
@@ -146,12 +187,19 @@ private:
         int timeSpec = 0;
         std::vector<std::uint64_t> nulls;
         PackedInts ints;            // whole numbers, booleans, days, milliseconds, decimal mantissas, text ends
-        std::vector<double> doubles;
+        ChunkedArray<double> doubles;
         TextChunks bytes;           // text (UTF-8) and blobs
         QHash<int, QVariant> aside; // cells whose value does not fit the column
     };
 
-    void pushNullBit(Column &c, bool null);
+    void pushNullBit(Column &c, bool null)
+    {
+        const std::size_t row = std::size_t(rows_);
+        if (row % 64 == 0)
+            c.nulls.push_back(0);
+        if (null)
+            c.nulls.back() |= std::uint64_t(1) << (row % 64);
+    }
     void pushSlot(Column &c);
     void setAside(Column &c, int row, const QVariant &v);
     static bool fits(const Column &c, const QVariant &v);
