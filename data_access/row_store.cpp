@@ -136,10 +136,11 @@ bool RowStore::fits(const Column &c, const QVariant &v)
             && (c.decimalScale < 0 || d.scale() == c.decimalScale) && d.mantissa() >= INT64_MIN
             && d.mantissa() <= INT64_MAX;
     }
-    case ftDate: return id == QMetaType::QDate;
-    case ftTime: return id == QMetaType::QTime;
+    // An invalid date or time has no number to stand for it: kept aside as it came.
+    case ftDate: return id == QMetaType::QDate && v.toDate().isValid();
+    case ftTime: return id == QMetaType::QTime && v.toTime().isValid();
     case ftDateTime:
-        return id == QMetaType::QDateTime
+        return id == QMetaType::QDateTime && v.toDateTime().isValid()
             && (!c.seenValue || int(v.toDateTime().timeSpec()) == c.timeSpec);
     case ftBlob: return id == QMetaType::QByteArray;
     case ftWideString: return id == QMetaType::QString;

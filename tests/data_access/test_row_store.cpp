@@ -19,6 +19,7 @@ private slots:
     void typedColumnsRoundTrip();
     void wholeNumbersWidenWithoutLoss();
     void looseTypesAndEdits();
+    void invalidTimesStayInvalid();
     void textsAcrossChunkBoundaries();
 };
 
@@ -186,6 +187,26 @@ void TestRowStore::wholeNumbersWidenWithoutLoss()
         QCOMPARE(s.value(r, 0).toLongLong(), values[r]);
     for (int r = 0; r < 40000; ++r)
         QCOMPARE(narrow.value(r, 0).toLongLong(), values[r + 7]);
+}
+
+// A driver may hand over an invalid date or time that is not NULL: it
+// must not come back as a real one (midnight, 1970-01-01).
+void TestRowStore::invalidTimesStayInvalid()
+{
+    RowStore s;
+    s.reset({{QStringLiteral("d"), ftDate}, {QStringLiteral("t"), ftTime}, {QStringLiteral("dt"), ftDateTime}});
+    for (int row = 0; row < 2; ++row) {
+        s.append(0, row ? QVariant(QDate(2024, 2, 29)) : QVariant(QDate()));
+        s.append(1, row ? QVariant(QTime(0, 0)) : QVariant(QTime()));
+        s.append(2, row ? QVariant(QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC)) : QVariant(QDateTime()));
+        s.endRow();
+    }
+    QVERIFY(!s.value(0, 0).toDate().isValid());
+    QVERIFY(!s.value(0, 1).toTime().isValid());
+    QVERIFY(!s.value(0, 2).toDateTime().isValid());
+    QCOMPARE(s.value(1, 0).toDate(), QDate(2024, 2, 29));
+    QCOMPARE(s.value(1, 1).toTime(), QTime(0, 0));
+    QCOMPARE(s.value(1, 2).toDateTime(), QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC));
 }
 
 void TestRowStore::looseTypesAndEdits()
