@@ -11,7 +11,7 @@
 
 class PackedInts {
 public:
-    static constexpr int ChunkShift = 14;
+    static constexpr int ChunkShift = 12;
     static constexpr std::size_t ChunkValues = std::size_t(1) << ChunkShift;
 
     void reserve(std::size_t n) { chunks_.reserve((n + ChunkValues - 1) >> ChunkShift); }

@@ -147,19 +147,24 @@ void TestRowStore::typedColumnsRoundTrip()
     const QDateTime at(QDate(2024, 2, 29), QTime(23, 59, 58, 5));
     const QList<QVariant> row{42, 2.5, QStringLiteral("Строка"), QVariant::fromValue(*Decimal::fromString(u"10.01")),
                               QDate(1999, 12, 31), at, QByteArray("\0\1\2", 3), true};
-    for (int r = 0; r < 3; ++r) {
+    // Enough rows to fill several of the columns' chunks; every third is NULL.
+    constexpr int rows = 10000;
+    for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < row.size(); ++c)
-            s.append(c, r == 1 ? QVariant() : row[c]);
+            s.append(c, r % 3 == 1 ? QVariant() : row[c]);
         s.endRow();
     }
-    QCOMPARE(s.rowCount(), 3);
-    for (int c = 0; c < row.size(); ++c) {
-        QCOMPARE(s.value(0, c), row[c]);
-        QCOMPARE(s.value(2, c), row[c]);
-        QVERIFY(s.isNull(1, c));
-        QVERIFY(s.value(1, c).isNull());
-        QVERIFY(!s.isNull(2, c));
-    }
+    QCOMPARE(s.rowCount(), rows);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < row.size(); ++c) {
+            if (r % 3 == 1) {
+                QVERIFY(s.isNull(r, c));
+                QVERIFY(s.value(r, c).isNull());
+            } else {
+                QVERIFY(!s.isNull(r, c));
+                QCOMPARE(s.value(r, c), row[c]);
+            }
+        }
     QCOMPARE(s.value(0, 3).value<Decimal>().toString(), QStringLiteral("10.01"));
 }
 
