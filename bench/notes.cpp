@@ -7,9 +7,11 @@ QString noteFor(const QString &name)
 {
     // The first whose words begin the figure's name.
     static const std::pair<const char *, const char *> notes[] = {
-        {"SQLite: client open", "perf (business): text now goes to chunks that are never copied; what is left is "
-                                "spread over the fetch loop: DECIMAL_TEXT money through Decimal::fromString (4%), date "
-                                "parsing (3%), first-touch page faults of the store (3%), sqlite3_column_* calls"},
+        {"SQLite: client open", "perf (business): the store's own work per cell is what is left beside SQLite's: "
+                                "DECIMAL_TEXT money parsed from its bytes (5%), dates from theirs (5%), copying the "
+                                "texts (4%), first-touch page faults of the store (about 8%: 94k faults for 359 MiB; "
+                                "huge pages were tried and cost more in page clearing than they saved); what would "
+                                "close it: dates and money parsed a word at a time, not a byte at a time"},
         {"client open (business", "as above"},
         {"versus Qt: memory (business", "the store is at the values' own bytes (ratio below 1.0 there); 0.35 of "
                                         "QSqlQueryModel is under that floor"},
@@ -19,8 +21,8 @@ QString noteFor(const QString &name)
         {"PostgreSQL server cursor", "not a server cursor yet: Close reads the rest of the result (DECLARE/FETCH, item 2)"},
         {"PostgreSQL: open beside", "the driver reads the rest of the half-read cursor before the next statement (item 2)"},
         {"PostgreSQL: memory of that open", "as above: the rest of the cursor's rows are read into memory"},
-        {"filter", "text is matched on its UTF-8 bytes now; what is left is the loop per row: a virtual cell() and "
-                   "RowStore::raw() per clause, and on long texts the cache miss of each row's text (prefetched)"},
+        {"filter", "each clause runs over the rows still in, on the store's integers and UTF-8 bytes; what is "
+                   "left is the store's chunk lookups per cell and, on long texts, the cache miss of each row's text"},
         {"Page Down (", "callgrind: the rest is text: the grid shows more of it than QSqlQueryModel (doubles to their "
                         "last digit, \"(NULL)\" marks), and Qt's item text layout costs about 90k instructions a cell on "
                         "both sides; the scroll bars and the indicator no longer repaint beyond the reference's"},
