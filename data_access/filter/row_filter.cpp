@@ -6,6 +6,9 @@
 #include "data_access/precise_time.h"
 #include "data_access/row_store.h"
 
+#include <QByteArrayView>
+#include <QDate>
+#include <QDateTime>
 #include <QStringDecoder>
 #include <QStringMatcher>
 #include <algorithm>
@@ -19,6 +22,62 @@
 using DecimalDigits = filter_values::Decimal;
 
 namespace {
+
+class FilterUtf8Decoder;
+
+// One value as a clause reads it, without a QVariant. The text view must
+// stay valid until the next cell is read.
+struct FilterCell {
+    enum class Type : quint8 { Null, Integer, Real, Decimal, Text, Boolean, Date, DateTime, Time };
+    Type type = Type::Null;
+    qint8 scale = 0;  // Type::Decimal: the value is integer / 10^scale
+    union {
+        qint64 integer;
+        double real;
+        bool boolean;
+        qint64 dateKey;  // see dateKeyOf()
+        int timeMs;      // milliseconds since midnight
+    };
+    QStringView text;  // Type::Text: text, decimal text, or a date written as text
+    // Type::Text kept as UTF-8 instead, decoded into `text` only when a test
+    // cannot be answered on the bytes (see FilterUtf8Decoder::cell()).
+    QByteArrayView utf8;
+    FilterUtf8Decoder *decoder = nullptr;
+
+    FilterCell() : integer(0) {}
+    static FilterCell null() { return {}; }
+    static FilterCell ofInteger(qint64 v) { FilterCell c; c.type = Type::Integer; c.integer = v; return c; }
+    static FilterCell ofReal(double v) { FilterCell c; c.type = Type::Real; c.real = v; return c; }
+    static FilterCell ofDecimal(qint64 mantissa, qint8 scale) { FilterCell c; c.type = Type::Decimal; c.integer = mantissa; c.scale = scale; return c; }
+    static FilterCell ofBoolean(bool v) { FilterCell c; c.type = Type::Boolean; c.boolean = v; return c; }
+    static FilterCell ofText(QStringView v) { FilterCell c; c.type = Type::Text; c.text = v; return c; }
+    static FilterCell ofDate(QDate d) { FilterCell c; c.type = Type::Date; c.dateKey = dateKeyOf(d, QTime(0, 0)); return c; }
+    static FilterCell ofDateTime(const QDateTime &dt) { FilterCell c; c.type = Type::DateTime; c.dateKey = dateKeyOf(dt.date(), dt.time()); return c; }
+    static FilterCell ofTime(QTime t) { FilterCell c; c.type = Type::Time; c.timeMs = t.msecsSinceStartOfDay(); return c; }
+
+    // Dates and date-times compare on one scale: milliseconds since the
+    // start of the Julian day count, taken as written (no time zone).
+    static qint64 dateKeyOf(QDate d, QTime t) { return d.toJulianDay() * 86400000 + (t.isValid() ? t.msecsSinceStartOfDay() : 0); }
+};
+
+// For text cells over UTF-8 storage: decodes into a buffer kept between
+// calls, so a text cell costs no allocation once the buffer has grown. The
+// view is valid until the next decode().
+class FilterUtf8Decoder {
+public:
+    QStringView decode(QByteArrayView utf8);
+    // A text cell over the bytes themselves: ASCII text against an ASCII
+    // value or pattern is compared on the bytes, anything else is decoded
+    // here first. The bytes must stay valid as the view above.
+    FilterCell cell(QByteArrayView utf8);
+
+private:
+    QString buffer_;
+};
+
+// Converts a QVariant as a FilterRow returns it; `scratch` keeps alive a text
+// made for a value that does not hold one.
+FilterCell filterCellOf(const QVariant &value, QString &scratch);
 
 enum class Op { Eq, Ne, Lt, Gt, Le, Ge, Like, IsNull, NotNull };
 
@@ -1040,13 +1099,6 @@ bool RowFilter::matches(const FilterRow &row) const
     });
 }
 
-bool RowFilter::matchesTyped(const TypedFilterRow &row) const
-{
-    if (!program_)
-        return true;
-    return evaluate(program_->groups, [&row](const Clause &c) { return matchClause(c, row.cell(c.field)); });
-}
-
 namespace {
 
 // A cell of the store as the filter reads it: straight from its typed
@@ -1195,6 +1247,8 @@ QList<int> RowFilter::fieldsUsed() const
     return used;
 }
 
+namespace {
+
 FilterCell filterCellOf(const QVariant &v, QString &scratch)
 {
     if (!v.isValid() || v.isNull())
@@ -1256,3 +1310,5 @@ QStringView FilterUtf8Decoder::decode(QByteArrayView utf8)
     const QChar *end = decoder.appendToBuffer(buffer_.data(), utf8);
     return QStringView(buffer_.constData(), end - buffer_.constData());
 }
+
+} // namespace

@@ -25,14 +25,12 @@ const QList<QVariantList> rows = {
      QDateTime(QDate(2024, 1, 31), QTime(0, 0)), QTime(0, 0), false, QVariant(), "abc"},
 };
 
-QString selectedIds(const RowFilter &filter, bool typed)
+QString selectedIds(const RowFilter &filter)
 {
     QStringList ids;
-    for (const QVariantList &row : rows) {
-        const bool hit = typed ? filter.matchesTyped(CellRow(row)) : filter.matches(VariantRow(row));
-        if (hit)
+    for (const QVariantList &row : rows)
+        if (filter.matches(VariantRow(row)))
             ids << row.first().toString();
-    }
     return ids.join(',');
 }
 
@@ -157,8 +155,7 @@ void TestFilter::selects()
     QFETCH(QString, text);
     QFETCH(QString, ids);
     const RowFilter filter = RowFilter::compile(text, fields);
-    QCOMPARE(selectedIds(filter, false), ids);
-    QCOMPARE(selectedIds(filter, true), ids);
+    QCOMPARE(selectedIds(filter), ids);
     QCOMPARE(storedIds(filter, false), ids);
     QCOMPARE(storedIds(filter, true), ids);
 }
@@ -233,57 +230,43 @@ void TestFilter::refuses()
     QCOMPARE(refusal(text), message);
 }
 
-// Cells as a column store keeps them: decimals as a mantissa and a scale,
-// text as UTF-8 bytes decoded into one reused buffer.
-class StoreRow : public TypedFilterRow {
-public:
-    StoreRow(qint64 mantissa, qint8 scale, QByteArray utf8) : mantissa_(mantissa), scale_(scale), utf8_(std::move(utf8)) {}
-    FilterCell cell(int field) const override
-    {
-        return field == 1 ? FilterCell::ofText(decoder_.decode(utf8_)) : FilterCell::ofDecimal(mantissa_, scale_);
-    }
-
-private:
-    qint64 mantissa_;
-    qint8 scale_;
-    QByteArray utf8_;
-    mutable FilterUtf8Decoder decoder_;
-};
-
-// Only Name holds a value.
-class OneTextRow : public TypedFilterRow {
-public:
-    explicit OneTextRow(FilterCell name) : name_(name) {}
-    FilterCell cell(int field) const override { return field == 1 ? name_ : FilterCell::null(); }
-
-private:
-    FilterCell name_;
-};
-
 void TestFilter::typedCellsOfARowStore_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("ids");
-    QTest::newRow("exact beyond a double") << "Price > 92233720368547758.06" << "2";
+    QTest::newRow("exact beyond a double") << "Price > 9223372036854775.806" << "2";
     QTest::newRow("scale and trailing zeros") << "Price = 10.5" << "1";
     QTest::newRow("negative below one") << "Price < 0 AND Price > -0.01" << "3";
     QTest::newRow("text compare of a decimal") << "Note = '-0.005'" << "3";
     QTest::newRow("UTF-8 text, Cyrillic case") << "Name LIKE '*ИВАН*' OR Name = 'ПЁТР'" << "1,2";
 }
 
+// Decimals as the store keeps them, a mantissa at its column's scale,
+// beside UTF-8 text; Note holds the decimals too.
 void TestFilter::typedCellsOfARowStore()
 {
     QFETCH(QString, text);
     QFETCH(QString, ids);
-    const QList<StoreRow> store = {
-        {1050, 2, "Иван Иванов"},
-        {std::numeric_limits<qint64>::max(), 2, "пётр"},  // 92233720368547758.07
+    const struct { qint64 mantissa; int scale; const char *name; } cells[] = {
+        {10500, 3, "Иван Иванов"},
+        {std::numeric_limits<qint64>::max(), 3, "пётр"},  // 9223372036854775.807
         {-5, 3, "x"},
     };
+    QList<QVariantList> stored;
+    for (const auto &c : cells) {
+        QVariantList row(fields.size());
+        row[1] = QString::fromUtf8(c.name);
+        row[3] = row[10] = QVariant::fromValue(Decimal(c.mantissa, c.scale));
+        stored.append(row);
+    }
+    RowStore store;
+    fillStore(store, stored, fields);
+    for (int r = 0; r < store.rowCount(); ++r)
+        QVERIFY(store.raw(r, 3).kind == RowStore::RawCell::Int && store.raw(r, 10).kind == RowStore::RawCell::Int);
     const RowFilter filter = RowFilter::compile(text, fields);
     QStringList hit;
-    for (int i = 0; i < store.size(); ++i)
-        if (filter.matchesTyped(store[i]))
+    for (int i = 0; i < store.rowCount(); ++i)
+        if (filter.matches(store, i))
             hit << QString::number(i + 1);
     QCOMPARE(hit.join(','), ids);
 }
@@ -320,13 +303,22 @@ void TestFilter::utf8CellsMatchAsDecoded()
         "Zeta", "zeta", "İstanbul", "istanbul", "Ärger", "ärger", long1, long2, "\xC3", "ab\xFF", "\x80" "abc",
         "k\xE2\x82", "\xF0\x9F\x98", "Σοφία", "ςοφ", "σοφ", "ΣΟΦΙΑ", "Ёж", "ЁЖ", "ежи", "\xC0\x80", "\xED\xA0\x80ж",
     };
-    const RowFilter filter = RowFilter::compile(text, fields);
+    RowStore store;
+    fillStore(store, {}, fields);
     for (const QByteArray &v : values) {
+        for (int c = 0; c < fields.size(); ++c)
+            if (c == 1)
+                store.appendText(c, v.constData(), std::size_t(v.size()));
+            else
+                store.appendNull(c);
+        store.endRow();
+    }
+    const RowFilter filter = RowFilter::compile(text, fields);
+    for (int r = 0; r < values.size(); ++r) {
         // The text as the dataset shows it, bad bytes as U+FFFD.
-        const QString shown = QString::fromUtf8(v);
-        const bool expected = filter.matchesTyped(OneTextRow(FilterCell::ofText(shown)));
-        FilterUtf8Decoder onBytes;
-        QVERIFY2(filter.matchesTyped(OneTextRow(onBytes.cell(v))) == expected, v.toHex().constData());
+        QVariantList shown(fields.size());
+        shown[1] = QString::fromUtf8(values[r]);
+        QVERIFY2(filter.matches(store, r) == filter.matches(VariantRow(shown)), values[r].toHex().constData());
     }
 }
 
@@ -353,7 +345,7 @@ void TestFilter::copiesShareTheCompiledProgram()
         text.fill(u'x');
         copy = original;
     }
-    QCOMPARE(selectedIds(copy, false), QStringLiteral("4,5"));
+    QCOMPARE(selectedIds(copy), QStringLiteral("4,5"));
 }
 
 QTEST_APPLESS_MAIN(TestFilter)

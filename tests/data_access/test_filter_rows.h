@@ -1,9 +1,10 @@
 #pragma once
-// The filter tests' field list, and a row of QVariants seen through both of
-// the filter's row interfaces.
+// The filter tests' field list, and rows as QVariants and as a dataset's
+// row store holds them: the two paths a filter reads rows by.
 #include "data_access/decimal.h"
 #include "data_access/filter/row_filter.h"
 #include "data_access/row_store.h"
+#include <QDateTime>
 
 // One field of every kind, two of them text (one with a space in its name).
 inline const QList<FilterField> filterTestFields = {
@@ -20,38 +21,6 @@ public:
 
 private:
     const QVariantList &values_;
-};
-
-// The typed path fed the way a row store would: one cell at a time.
-class CellRow : public TypedFilterRow {
-public:
-    explicit CellRow(const QVariantList &values) : values_(values) {}
-    FilterCell cell(int field) const override { return filterCellOf(values_.at(field), scratch_); }
-
-private:
-    const QVariantList &values_;
-    mutable QString scratch_;
-};
-
-// The typed path fed as the row store feeds it: text as UTF-8 bytes, which
-// the filter matches on directly where it can, other values as CellRow does.
-class Utf8Row : public TypedFilterRow {
-public:
-    explicit Utf8Row(const QVariantList &values) : values_(values) {}
-    FilterCell cell(int field) const override
-    {
-        const QVariant &v = values_.at(field);
-        if (v.typeId() != QMetaType::QString || v.isNull())
-            return filterCellOf(v, scratch_);
-        bytes_ = v.toString().toUtf8();
-        return decoder_.cell(bytes_);
-    }
-
-private:
-    const QVariantList &values_;
-    mutable QString scratch_;
-    mutable QByteArray bytes_;
-    mutable FilterUtf8Decoder decoder_;
 };
 
 // The rows in a row store typed by the fields' kinds, as a dataset holds

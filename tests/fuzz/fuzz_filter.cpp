@@ -1,7 +1,7 @@
 // Filter texts against a fixed field list. A text is either refused with the
 // filter's own EOleException and a positioned message, or compiled; a
-// compiled filter gives the same answer on every row path (the row store's
-// typed columns among them) for every row, and for a decimal given as a
+// compiled filter gives the same answer on a row of QVariants and on the
+// same row in a row store's typed columns, and for a decimal given as a
 // mantissa and scale or as its text.
 #include "data_access/errors.h"
 #include "data_access/filter/row_filter.h"
@@ -27,21 +27,39 @@ const QList<QVariantList> &rows()
     return r;
 }
 
+// The same rows in a row store.
+const RowStore &rowStore()
+{
+    static const RowStore store = [] {
+        Decimal::registerMetaType();
+        RowStore s;
+        fillStore(s, rows(), fields);
+        return s;
+    }();
+    return store;
+}
+
 // Only the decimal field holds a value: as a mantissa and scale, or as text.
-class PriceRow : public TypedFilterRow {
-public:
-    PriceRow(FilterCell price) : price_(price) {}
-    FilterCell cell(int field) const override { return field == 3 ? price_ : FilterCell::null(); }
-
-private:
-    FilterCell price_;
-};
-
 const struct { qint64 mantissa; qint8 scale; const char16_t *text; } prices[] = {
     {1050, 2, u"10.50"}, {-5, 3, u"-0.005"}, {0, 4, u"0.0000"},
     {std::numeric_limits<qint64>::max(), 2, u"92233720368547758.07"},
     {std::numeric_limits<qint64>::min(), 0, u"-9223372036854775808"},
 };
+
+// One store per price, each at its own scale in the typed column.
+const std::vector<RowStore> &priceStores()
+{
+    static const std::vector<RowStore> stores = [] {
+        std::vector<RowStore> out(std::size(prices));
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            QVariantList row(fields.size());
+            row[3] = QVariant::fromValue(Decimal(prices[i].mantissa, prices[i].scale));
+            fillStore(out[i], {row}, fields);
+        }
+        return out;
+    }();
+    return stores;
+}
 
 } // namespace
 
@@ -71,22 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     FUZZ_CHECK(filter.isEmpty() == text.trimmed().isEmpty());
-    static const RowStore &store = [] () -> const RowStore & {
-        Decimal::registerMetaType();
-        static RowStore s;
-        fillStore(s, rows(), fields);
-        return s;
-    }();
     for (int r = 0; r < rows().size(); ++r)
-    {
-        const QVariantList &row = rows()[r];
-        const bool viaVariant = filter.matches(VariantRow(row));
-        FUZZ_CHECK(viaVariant == filter.matchesTyped(CellRow(row)));
-        FUZZ_CHECK(viaVariant == filter.matchesTyped(Utf8Row(row)));
-        FUZZ_CHECK(viaVariant == filter.matches(store, r));
+        FUZZ_CHECK(filter.matches(VariantRow(rows()[r])) == filter.matches(rowStore(), r));
+    for (std::size_t i = 0; i < std::size(prices); ++i) {
+        QVariantList asText(fields.size());
+        asText[3] = QString::fromUtf16(prices[i].text);
+        FUZZ_CHECK(filter.matches(priceStores()[i], 0) == filter.matches(VariantRow(asText)));
     }
-    for (const auto &p : prices)
-        FUZZ_CHECK(filter.matchesTyped(PriceRow(FilterCell::ofDecimal(p.mantissa, p.scale)))
-                   == filter.matchesTyped(PriceRow(FilterCell::ofText(p.text))));
     return 0;
 }
