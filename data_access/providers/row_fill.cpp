@@ -33,46 +33,51 @@ constexpr int kMaxFastDigits = 18; // any 18 digits fit an int64
 // is exact; false for anything the fast path leaves to Decimal.
 bool readDecimalBytes(const char *p, const char *end, int want, std::int64_t &mantissa, int &scale)
 {
+    const auto isDigit = [&p, end] { return p != end && unsigned(std::uint8_t(*p)) - '0' < 10; };
     while (p != end && isAsciiSpace(*p))
         ++p;
     bool negative = false;
     if (p != end && (*p == '-' || *p == '+'))
         negative = *p++ == '-';
-    std::int64_t m = 0;
-    int significant = 0, fraction = 0;
-    bool any = false, point = false;
-    for (; p != end; ++p) {
-        const char c = *p;
-        if (c == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (c < '0' || c > '9')
-            break;
-        any = true;
-        fraction += point;
-        if (significant == 0 && c == '0')
-            continue;
-        if (++significant > kMaxFastDigits)
-            return false;
-        m = m * 10 + (c - '0');
+    // Unsigned, so that a text of too many digits wraps before it is refused.
+    std::uint64_t m = 0;
+    const char *const whole = p;
+    while (p != end && *p == '0')
+        ++p;
+    const char *significantFrom = p;
+    while (isDigit())
+        m = m * 10 + unsigned(*p++ - '0');
+    bool any = p != whole;
+    int significant = int(p - significantFrom), fraction = 0;
+    if (p != end && *p == '.') {
+        const char *const point = ++p;
+        if (significant == 0) // zeros after the point before the first digit that counts
+            while (p != end && *p == '0')
+                ++p;
+        significantFrom = p;
+        while (isDigit())
+            m = m * 10 + unsigned(*p++ - '0');
+        significant += int(p - significantFrom);
+        fraction = int(p - point);
+        any = any || fraction > 0;
     }
     while (p != end && isAsciiSpace(*p))
         ++p;
-    if (!any || p != end || fraction > kMaxFastDigits)
+    if (!any || p != end || significant > kMaxFastDigits || fraction > kMaxFastDigits)
         return false;
+    auto value = std::int64_t(m);
     if (want >= 0 && want != fraction) {
         if (want > fraction) {
-            if (want - fraction > kMaxFastDigits || __builtin_mul_overflow(m, kPow10[want - fraction], &m))
+            if (want - fraction > kMaxFastDigits || __builtin_mul_overflow(value, kPow10[want - fraction], &value))
                 return false;
         } else {
-            if (m % kPow10[fraction - want] != 0)
+            if (value % kPow10[fraction - want] != 0)
                 return false;
-            m /= kPow10[fraction - want];
+            value /= kPow10[fraction - want];
         }
         fraction = want;
     }
-    mantissa = negative ? -m : m;
+    mantissa = negative ? -value : value;
     scale = fraction;
     return true;
 }

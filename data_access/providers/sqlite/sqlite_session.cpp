@@ -161,16 +161,11 @@ QVariant timeValue(TFieldType type, const QString &text)
 } // namespace
 
 namespace {
-// `count` digits at p as a number; -1 when one of them is not a digit.
-int digits(const char *p, int count)
+// Two digits at p as a number; -1 when one of them is not a digit.
+inline int twoDigits(const char *p)
 {
-    int v = 0;
-    for (int i = 0; i < count; ++i) {
-        if (p[i] < '0' || p[i] > '9')
-            return -1;
-        v = v * 10 + (p[i] - '0');
-    }
-    return v;
+    const unsigned a = unsigned(std::uint8_t(p[0])) - '0', b = unsigned(std::uint8_t(p[1])) - '0';
+    return a < 10 && b < 10 ? int(a * 10 + b) : -1;
 }
 } // namespace
 
@@ -178,15 +173,18 @@ bool parseSqlDate(const char *p, int size, std::int64_t &julianDay)
 {
     if (size != 10 || p[4] != '-' || p[7] != '-')
         return false;
-    const int y = digits(p, 4), m = digits(p + 5, 2), d = digits(p + 8, 2);
+    const int century = twoDigits(p), yy = twoDigits(p + 2), m = twoDigits(p + 5), d = twoDigits(p + 8);
+    if ((century | yy | m | d) < 0)
+        return false;
+    const int y = century * 100 + yy;
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+    const bool leap = (yy == 0 ? century : yy) % 4 == 0; // y % 4, and y % 400 for a century
     if (y < 1 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] + (m == 2 && leap))
         return false;
     // The Julian day number of a Gregorian date, in whole numbers: no
     // calendar object per cell on the fast path.
-    const int a = (14 - m) / 12, yy = y + 4800 - a, mm = m + 12 * a - 3;
-    julianDay = d + (153 * mm + 2) / 5 + 365 * std::int64_t(yy) + yy / 4 - yy / 100 + yy / 400 - 32045;
+    const int a = m <= 2, yy2 = y + 4800 - a, mm = m + 12 * a - 3;
+    julianDay = d + (153 * mm + 2) / 5 + 365 * std::int64_t(yy2) + yy2 / 4 - yy2 / 100 + yy2 / 400 - 32045;
     return true;
 }
 
@@ -195,9 +193,14 @@ bool parseSqlTime(const char *p, int size, std::int64_t &msecs)
     // HH:mm:ss, or HH:mm:ss.zzz with zzz not 000 (bindable() writes no .000)
     if ((size != 8 && size != 12) || p[2] != ':' || p[5] != ':')
         return false;
-    const int h = digits(p, 2), m = digits(p + 3, 2), s = digits(p + 6, 2);
-    const int ms = size == 12 && p[8] == '.' ? digits(p + 9, 3) : (size == 8 ? 0 : -1);
-    if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59 || ms < 0 || (size == 12 && ms == 0))
+    const int h = twoDigits(p), m = twoDigits(p + 3), s = twoDigits(p + 6);
+    int ms = 0;
+    if (size == 12) {
+        const int first = twoDigits(p + 9);
+        const unsigned last = unsigned(std::uint8_t(p[11])) - '0';
+        ms = p[8] == '.' && first >= 0 && last < 10 ? first * 10 + int(last) : -1;
+    }
+    if ((h | m | s) < 0 || h > 23 || m > 59 || s > 59 || ms < 0 || (size == 12 && ms == 0))
         return false;
     msecs = ((h * 60 + m) * 60 + s) * 1000 + ms;
     return true;
