@@ -7,11 +7,12 @@ QString noteFor(const QString &name)
 {
     // The first whose words begin the figure's name.
     static const std::pair<const char *, const char *> notes[] = {
-        {"SQLite: client open", "perf (business): the store's own work per cell is what is left beside SQLite's: "
-                                "DECIMAL_TEXT money parsed from its bytes (5%), dates from theirs (5%), copying the "
-                                "texts (4%), first-touch page faults of the store (about 8%: 94k faults for 359 MiB; "
-                                "huge pages were tried and cost more in page clearing than they saved); what would "
-                                "close it: dates and money parsed a word at a time, not a byte at a time"},
+        {"SQLite: client open", "perf (business): beside SQLite's own work, what holding the values costs, which the "
+                                "raw loop does not pay (it stores nothing): the first touch of the 359 MiB the store "
+                                "fills (about 10%: 94k page faults, each page zeroed by the kernel), copying the texts "
+                                "(4%), money and dates parsed from their bytes (7%); huge pages and pre-populated "
+                                "chunks were tried and cost more than they saved. What would close it: fewer bytes "
+                                "held per value (long texts kept compressed), not a faster loop"},
         {"client open (business", "as above"},
         {"versus Qt: memory (business", "the store is at the values' own bytes (ratio below 1.0 there); 0.35 of "
                                         "QSqlQueryModel is under that floor"},
