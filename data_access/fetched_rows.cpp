@@ -43,11 +43,13 @@ void FetchedRows::startReading(std::shared_ptr<QSqlQuery> result, std::unique_pt
     trace_ = std::move(trace);
     filter_ = std::move(filter);
     exhausted_ = false;
+    cutShort_ = false;
 }
 
 void FetchedRows::clear()
 {
     readDone();
+    cutShort_ = false;
     trace_ = StatementTrace();
     withRowIds_ = false;
     rowIds_.clear();
@@ -72,8 +74,10 @@ void FetchedRows::fetch(qsizetype limit, const QString &component)
             if (step != RowCursor::Row) {
                 const QString text = cursor_->failureText(), code = cursor_->failureCode();
                 readDone();
-                if (step == RowCursor::Failed)
+                if (step == RowCursor::Failed) {
+                    cutShort_ = true;
                     throw EOleException(trace_.fail(text), component, code);
+                }
                 break;
             }
             rowArrived(store_.rowCount() - 1);

@@ -29,8 +29,10 @@ public:
     // Up to `limit` more rows (all when negative). A failure is thrown as
     // the engine's; the rows read before it stay.
     void fetch(qsizetype limit, const QString &component);
-    // Whether the result is read to its end (or none is being read).
+    // Whether no more rows can be read: the result is read to its end, or
+    // reading it failed part-way and the cursor was lost (cutShort()).
     bool exhausted() const { return exhausted_; }
+    bool cutShort() const { return cutShort_; }
 
     const QList<ColumnDescription> &columns() const { return columns_; }
     // Names the base tables of the columns where the engine numbers them.
@@ -72,4 +74,5 @@ private:
     std::unique_ptr<RowCursor> cursor_; // reads result_'s rows until exhausted_
     StatementTrace trace_;              // the open's statement, while its rows come in
     bool exhausted_ = true;
+    bool cutShort_ = false; // the engine failed part-way: the rows read are not the whole result
 };

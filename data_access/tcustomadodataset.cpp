@@ -257,8 +257,11 @@ int TCustomADODataSet::execute(const QString &text)
 
 void TCustomADODataSet::fetchRows(qsizetype limit)
 {
-    if (d->rows.exhausted())
+    if (d->rows.exhausted()) {
+        if (d->rows.cutShort())
+            refuseCutShort();
         return;
+    }
     const int before = d->rows.visibleCount();
     // Rows that came before a failure (the server went away) are announced
     // all the same, or a grid would fall out of step with the rows.
@@ -273,6 +276,20 @@ void TCustomADODataSet::fetchRows(qsizetype limit)
         throw;
     }
     announce();
+}
+
+// Moving on past rows a failure cut off would pass them for the end.
+void TCustomADODataSet::refuseCutShort() const
+{
+    throw EDatabaseError(QStringLiteral("%1: Остальные строки результата не прочитаны: чтение прервалось. "
+                                        "Закройте набор данных и откройте его снова.").arg(Name()));
+}
+
+void TCustomADODataSet::readOnTo(int row)
+{
+    ensureRow(row);
+    if (row >= d->rows.visibleCount() && d->rows.cutShort())
+        refuseCutShort();
 }
 
 void TCustomADODataSet::ensureRow(int row)
@@ -358,7 +375,7 @@ void TCustomADODataSet::Next()
 {
     requireActive();
     checkBrowseMode();
-    ensureRow(d->current + 1);
+    readOnTo(d->current + 1);
     if (d->current + 1 < d->rows.visibleCount())
         moveTo(d->current + 1, false, false);
     else
@@ -393,7 +410,7 @@ int TCustomADODataSet::MoveBy(int distance)
     }
     const int current = d->current;
     if (distance > 0) {
-        ensureRow(current + distance);
+        readOnTo(current + distance);
         const int target = std::min(current + distance, d->rows.visibleCount() - 1);
         const int moved = target - current;
         moveTo(target, false, moved < distance);
@@ -413,14 +430,14 @@ void TCustomADODataSet::setRecNo(int recNo)
 {
     requireActive();
     checkBrowseMode();
-    ensureRow(recNo - 1);
+    readOnTo(recNo - 1);
     if (recNo >= 1 && recNo <= d->rows.visibleCount())
         moveTo(recNo - 1, false, false);
 }
 
 int TCustomADODataSet::RecordCount() const
 {
-    return d->rows.exhausted() ? d->rows.visibleCount() : -1;
+    return d->rows.exhausted() && !d->rows.cutShort() ? d->rows.visibleCount() : -1;
 }
 
 // ---- the rows as a grid reads them

@@ -161,6 +161,9 @@ private:
     void fetchRows(qsizetype limit);
     void fetchAll() { fetchRows(-1); }
     void ensureRow(int row);
+    // ensureRow for a move to `row`: refused when a failure cut the rows off before it.
+    void readOnTo(int row);
+    [[noreturn]] void refuseCutShort() const;
     void refilter(bool filtered, const QString &text);
     void moveTo(int row, bool bof, bool eof);
     void moveToFirst();

@@ -21,6 +21,12 @@ QString sqliteFill()
 }
 const QString sqliteHuge = QStringLiteral(
     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 10000000) SELECT x FROM c");
+// json('x') fails at run time: malformed JSON.
+const QString sqliteFailing = QStringLiteral(
+    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000) "
+    "SELECT CASE WHEN x < 300 THEN x ELSE json('x') END AS v FROM c");
+const QString pgFailing =
+    QStringLiteral("SELECT CASE WHEN x < 300 THEN x ELSE 1 / (300 - x) END AS v FROM generate_series(1, 1000) AS g(x)");
 const QString pgHuge = QStringLiteral("SELECT x FROM generate_series(1, 10000000) AS g(x)");
 }
 
@@ -36,6 +42,7 @@ QList<EngineProfile> engineProfiles(const QString &dir)
     sqlite.connectionString = QStringLiteral("Provider=SQLite;Data Source=%1.db").arg(file);
     sqlite.hugeQuery = sqliteHuge;
     sqlite.hugeRows = 10000000;
+    sqlite.failsAtRow300 = sqliteFailing;
     sqlite.fillBig = sqliteFill();
     sqlite.exactDecimals = false; // SQLite keeps DECIMAL as REAL
     out << sqlite;
@@ -54,6 +61,7 @@ QList<EngineProfile> engineProfiles(const QString &dir)
     pg.skipReason = noPg;
     pg.hugeQuery = pgHuge;
     pg.hugeRows = 10000000;
+    pg.failsAtRow300 = pgFailing;
     pg.fillBig = pgFill();
     pg.quotedNamesKeepCase = true;
     out << pg;
@@ -66,6 +74,7 @@ QList<EngineProfile> engineProfiles(const QString &dir)
         ? QStringLiteral("VETTREL_ODBC_SQLITE_DRIVER not set") : QString();
     odbcSqlite.hugeQuery = sqliteHuge;
     odbcSqlite.hugeRows = 10000000;
+    odbcSqlite.failsAtRow300 = sqliteFailing;
     odbcSqlite.fillBig = sqliteFill();
     odbcSqlite.exactDecimals = false;
     odbcSqlite.decimalsReported = false;
@@ -82,6 +91,7 @@ QList<EngineProfile> engineProfiles(const QString &dir)
         ? QStringLiteral("VETTREL_ODBC_PG_DSN or the PostgreSQL server not available") : QString();
     odbcPg.hugeQuery = pgHuge;
     odbcPg.hugeRows = 10000000;
+    odbcPg.failsAtRow300 = pgFailing;
     odbcPg.fillBig = pgFill();
     odbcPg.quotedNamesKeepCase = true;
     out << odbcPg;
@@ -92,6 +102,7 @@ QList<EngineProfile> engineProfiles(const QString &dir)
     embedded.connectionString = QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
                                                "Initial Catalog=WORK_SQL;Data Source=(localdb)\\SQLEXPRESS");
     embedded.fillBig = sqliteFill();
+    embedded.failsAtRow300 = sqliteFailing;
     embedded.exactDecimals = false;
     out << embedded;
     return out;

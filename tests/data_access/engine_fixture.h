@@ -18,6 +18,8 @@ struct EngineProfile {
     // A result far larger than a page, streamed by the engine (empty: no such text).
     QString hugeQuery;
     qint64 hugeRows = 0;
+    // Rows 1..299 of one column, then the engine fails while reading on.
+    QString failsAtRow300;
     // Inserts ids 1..n with v = 'r' || id into da_big.
     QString fillBig;
     // Whether the engine keeps DECIMAL(18,2) exact to its last digit.

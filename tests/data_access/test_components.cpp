@@ -140,6 +140,8 @@ private slots:
     void otherStatementsLeaveAHalfReadStreamWhole();
     void hugeResultOpensAfterItsFirstPage_data() { addEngineRows(); }
     void hugeResultOpensAfterItsFirstPage();
+    void failureWhileReadingOnIsNotTheEnd_data() { addEngineRows(); }
+    void failureWhileReadingOnIsNotTheEnd();
     void filterSetWhileInactiveAppliesAtOpen_data() { addEngineRows(); }
     void filterSetWhileInactiveAppliesAtOpen();
     void filterChangedWhileOpenRefilters_data() { addEngineRows(); }
@@ -609,6 +611,48 @@ void TestComponents::hugeResultOpensAfterItsFirstPage()
     QCOMPARE(c.query.rowValue(2 * page - 1, 0).toLongLong(), 2 * page);
     c.query.Close();
     QVERIFY(!c.query.Active());
+}
+
+// The rows read before a failure are kept, but they are not the result:
+// the count stays unknown and no move passes them for the end.
+void TestComponents::failureWhileReadingOnIsNotTheEnd()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    c.query.setCursorLocation(clUseServer);
+    c.query.setSQLText(db.failsAtRow300);
+    try {
+        c.query.Open();
+    } catch (const EOleException &) {
+        QSKIP("this driver reads the whole result at open: the failure comes there");
+    }
+    QCOMPARE(c.query.fetchedRowCount(), TCustomADODataSet::PageSize);
+    QVERIFY(thrown<EOleException>([&] { c.query.Last(); }) != QStringLiteral("<nothing thrown>"));
+    // Rows 1..299 come before the failure; a driver reading in blocks drops the failed block.
+    const int read = c.query.fetchedRowCount();
+    QVERIFY2(read >= TCustomADODataSet::PageSize && read <= 299, qPrintable(QString::number(read)));
+    QCOMPARE(c.query.RecNo(), 1);
+    QCOMPARE(c.query.RecordCount(), -1);
+    QVERIFY(!c.query.canFetchMore());
+
+    const QString refusal = QStringLiteral("ADOQuery1: Остальные строки результата не прочитаны: чтение прервалось. "
+                                           "Закройте набор данных и откройте его снова.");
+    QCOMPARE(thrown<EDatabaseError>([&] { c.query.Last(); }), refusal);
+    QCOMPARE(c.query.RecNo(), 1);
+    c.query.setRecNo(read);
+    QCOMPARE(c.query.Fields(0).Value().toInt(), read);
+    QCOMPARE(thrown<EDatabaseError>([&] { c.query.Next(); }), refusal);
+    QVERIFY(!c.query.Eof());
+    QCOMPARE(thrown<EDatabaseError>([&] { c.query.MoveBy(5); }), refusal);
+    QCOMPARE(c.query.RecNo(), read);
+    c.query.Prior();
+    QCOMPARE(c.query.RecNo(), read - 1);
+    // Opened again, it reads afresh.
+    c.query.Close();
+    c.query.setSQLText(QStringLiteral("SELECT id FROM da_items ORDER BY id"));
+    c.query.Open();
+    c.query.Last();
+    QVERIFY(c.query.RecordCount() > 0);
 }
 
 void TestComponents::filterSetWhileInactiveAppliesAtOpen()
