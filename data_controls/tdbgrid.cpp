@@ -458,9 +458,9 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
         }
         break;
     case Qt::Key_End:
-        // The view's last row is the last one fetched so far; a server
-        // cursor that has more reads on to the real end.
-        if (mods == Qt::ControlModifier && ds && ds->canFetchMore()) {
+        // The view's last row is the last one fetched so far; while the
+        // result's end is not known the dataset reads on to it (or says why not).
+        if (mods == Qt::ControlModifier && ds && ds->Active() && ds->RecordCount() < 0) {
             goToLastRow();
             return;
         }

@@ -123,7 +123,8 @@ void TestGridLastRow::cancelledReadStaysAndReadsOnLater()
     };
     cancelled(1);
     // An engine whose cursor outlives the cancel reads on later, watched and
-    // cancellable again; one whose cursor the cancel ended keeps what it read.
+    // cancellable again; one whose cursor the cancel ended keeps what it read
+    // and says the rest is not read, never passing those rows for the end.
     const int read = rig.table.fetchedRowCount();
     const bool readsOn = rig.table.canFetchMore();
     if (readsOn)
@@ -132,12 +133,20 @@ void TestGridLastRow::cancelledReadStaysAndReadsOnLater()
     rig.dialogs.shown.clear();
     rig.key(Qt::Key_End, Qt::ControlModifier);
     QCoreApplication::processEvents();
+    if (!readsOn) {
+        QCOMPARE(rig.dialogs.texts().size(), 1);
+        QVERIFY2(rig.dialogs.texts().first().contains(QStringLiteral("Остальные строки результата не прочитаны")),
+                 qPrintable(rig.dialogs.texts().first()));
+        QCOMPARE(rig.table.RecNo(), 1);
+        QCOMPARE(rig.table.RecordCount(), -1);
+        QCOMPARE(rig.model().rowCount(), read);
+        return;
+    }
     QVERIFY2(rig.dialogs.shown.isEmpty(), qPrintable(rig.dialogs.texts().join(u'\n')));
-    const int last = readsOn ? Rows : read;
-    QCOMPARE(rig.table.RecNo(), last);
-    QCOMPARE(rig.model().rowCount(), last);
-    QCOMPARE(rig.grid->currentIndex().row(), last - 1);
-    QCOMPARE(rig.cell(last - 1, 1), QStringLiteral("row %1").arg(last));
+    QCOMPARE(rig.table.RecNo(), Rows);
+    QCOMPARE(rig.model().rowCount(), Rows);
+    QCOMPARE(rig.grid->currentIndex().row(), Rows - 1);
+    QCOMPARE(rig.cell(Rows - 1, 1), QStringLiteral("row %1").arg(Rows));
 }
 
 QTEST_MAIN(TestGridLastRow)
