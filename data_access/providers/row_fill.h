@@ -23,6 +23,8 @@ public:
     TFieldType type(int column) const { return store_.columnType(column); }
     // Whether the column's cells are read with Session::exactValue.
     bool exactText(int column) const { return columns_[column].exactText; }
+    // The decimal places of an exact decimal column; -1: any.
+    int scale(int column) const { return columns_[column].scale; }
     // A value of any type; in a decimal column it becomes a Decimal at the
     // column's scale.
     void append(int column, const QVariant &value);

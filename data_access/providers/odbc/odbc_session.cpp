@@ -1,5 +1,6 @@
 #include "data_access/providers/odbc/odbc_session.h"
 #include "data_access/precise_time.h"
+#include "data_access/providers/odbc/odbc_row_cursor.h"
 #include "data_access/providers/odbc/sqlserver.h"
 #include "data_access/providers/waiting_call.h"
 #include "data_access/statement_trace.h"
@@ -88,6 +89,11 @@ public:
                                    [] {}});
     }
 
+    std::unique_ptr<RowCursor> openCursor(const std::shared_ptr<QSqlQuery> &query) override
+    {
+        return openOdbcRowCursor(*this, query, QtSession::openCursor(query));
+    }
+
     bool hasDollarQuotes() const override { return family_ == OdbcFamily::PostgreSQL; }
 
     // The driver's own knowledge of a lost link, or a failure that said so;
@@ -144,13 +150,7 @@ protected:
             return query.value(column);
         if (size == SQL_NULL_DATA)
             return QVariant(field.metaType());
-        const QString s = QString::fromLatin1(text, qstrnlen(text, sizeof text)).trimmed();
-        const QVariant value = field.metaType().id() == QMetaType::QTime
-            ? QVariant(QTime::fromString(s, Qt::ISODateWithMs))
-            : QVariant(QDateTime::fromString(s, Qt::ISODateWithMs));
-        if (!hasSubMillisecondDigits(s) || !value.isValid())
-            return value.isValid() ? value : QVariant(s);
-        return QVariant::fromValue(PreciseTime{value, s});
+        return odbcTimeValue(QString::fromLatin1(text, qstrnlen(text, sizeof text)), field.metaType());
     }
 
 private:
@@ -159,6 +159,16 @@ private:
 };
 
 } // namespace
+
+QVariant odbcTimeValue(const QString &text, QMetaType type)
+{
+    const QString s = text.trimmed();
+    const QVariant value = type.id() == QMetaType::QTime ? QVariant(QTime::fromString(s, Qt::ISODateWithMs))
+                                                         : QVariant(QDateTime::fromString(s, Qt::ISODateWithMs));
+    if (!hasSubMillisecondDigits(s) || !value.isValid())
+        return value.isValid() ? value : QVariant(s);
+    return QVariant::fromValue(PreciseTime{value, s});
+}
 
 void *odbcHandle(const QVariant &h)
 {

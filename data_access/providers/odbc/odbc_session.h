@@ -29,5 +29,10 @@ RowIdentity odbcRowIdentity(const QSqlDatabase &db, const QString &table);
 // a statement's from a result); nullptr for anything else. An SQLHANDLE.
 void *odbcHandle(const QVariant &handle);
 
+// A time or date-time cell from the driver's text of it: Qt's value, or a
+// PreciseTime when the text has digits past the millisecond, or the text
+// itself when it reads as neither.
+QVariant odbcTimeValue(const QString &text, QMetaType type);
+
 // Whether an ODBC SQLSTATE says the connection itself is gone.
 bool isLostConnectionState(const char *sqlState);

@@ -1,0 +1,23 @@
+#pragma once
+// Local wall-clock times to milliseconds since the epoch, as QDateTime
+// reckons its local times, without asking the C library for each value
+// (each ask checks the zone file on disk): the zone's offset is kept for
+// the span between two of its transitions. Times within a day of a
+// transition, and outside the years the C library's clock covers the same
+// way everywhere, are reckoned by QDateTime itself.
+#include <QDateTime>
+#include <QTimeZone>
+#include <cstdint>
+
+class LocalTimeConverter {
+public:
+    // `local` is date and time as milliseconds since 1970-01-01 00:00 on the wall clock.
+    std::int64_t toEpoch(std::int64_t local, QDate date, QTime time);
+
+private:
+    void learnSpanAround(std::int64_t local, std::int64_t epoch);
+
+    QTimeZone zone_ = QTimeZone::systemTimeZone();
+    std::int64_t spanStart_ = 0, spanEnd_ = 0; // wall-clock times where offset_ holds
+    std::int64_t offset_ = 0;
+};

@@ -1,0 +1,263 @@
+// The ODBC block cursor fills the row store exactly as Qt's cursor does,
+// value for value, over values chosen to break a bound buffer, on both
+// ODBC drivers the test command registers.
+#include "data_access/ado_query.h"
+#include "data_access/decimal.h"
+#include "data_access/precise_time.h"
+#include "data_access/providers/open_session.h"
+#include "data_access/providers/row_cursor.h"
+#include "tests/data_access/engine_fixture.h"
+#include <QtTest>
+#include <cmath>
+#include <ctime>
+
+namespace {
+
+const QString kTable = QStringLiteral("odbc_cursor_values");
+
+// (sqliteodbc garbles characters beyond the BMP in a statement's text, so
+// SQLite makes them itself.)
+// Rows past a rowset and a page, local times at and beside summer-time
+// transitions and outside 1970-2037, texts of every length up to past 64 KiB
+// in UTF-16 with characters of one to four UTF-8 bytes, so cells outgrow
+// their buffers in every block, and hostile single values beside them.
+QStringList sqliteRows()
+{
+    return {
+        QStringLiteral("DROP TABLE IF EXISTS %1"),
+        QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, i INTEGER, big BIGINT, r REAL, d DECIMAL(20,4), "
+                       "t VARCHAR(20), lt TEXT, b BLOB, dt DATE, ts TIMESTAMP, tm TIME)"),
+        QStringLiteral("INSERT INTO %1 (id) VALUES (1)"),
+        QStringLiteral("INSERT INTO %1 VALUES (2, 0, 0, 0.0, 0, '', '', X'', '2020-02-29', '2020-01-15 10:00:00', "
+                       "'00:00:00')"),
+        QStringLiteral("INSERT INTO %1 VALUES (3, 1099511627776, 9223372036854775807, 1e308, 12345678.1234, "
+                       "'longer than its declared twenty', 'Ünïcødé ' || char(128512) || ' текст', X'00FF0000', '1899-12-30', "
+                       "'2020-01-15 10:00:00.123456', '23:59:59.999999')"),
+        QStringLiteral("INSERT INTO %1 VALUES (4, -2147483648, -9223372036854775808, -1e999, -0.0001, 'x', "
+                       "replace(hex(zeroblob(20000)), '00', 'я' || char(128512)), zeroblob(70000), 'not a date', "
+                       "'2020-01-15 10:00:00.5', '12:30:45.123')"),
+        QStringLiteral("INSERT INTO %1 (id, ts) VALUES (5, '2021-03-28 02:30:00'), (6, '2021-10-31 02:30:00.25'), "
+                       "(7, '1965-06-01 12:00:00'), (8, '2050-06-01 12:00:00'), (9, '2021-03-27T02:30:00.1'), (10, '2021-07-01 12:00:00')"),
+        QStringLiteral("INSERT INTO %1 (id, lt, b, ts) WITH RECURSIVE c(x) AS (SELECT 11 UNION ALL SELECT x + 1 FROM c "
+                       "WHERE x < 700) SELECT x, substr(replace(hex(zeroblob(2000)), '00', 'aé€' || char(128512)), 1, x * 37 % 3001), "
+                       "randomblob(x * 13 % 600), '2021-03-04 05:06:' || printf('%02d', x % 60) FROM c"),
+    };
+}
+
+QStringList postgresRows()
+{
+    return {
+        QStringLiteral("DROP TABLE IF EXISTS %1"),
+        QStringLiteral("CREATE TABLE %1 (id int PRIMARY KEY, i int, big bigint, r double precision, "
+                       "d numeric(30,6), n numeric, t varchar(20), lt text, b bytea, dt date, ts timestamp, "
+                       "tz timestamptz, tm time, sm smallint, flag boolean, u uuid)"),
+        QStringLiteral("INSERT INTO %1 (id) VALUES (1)"),
+        QStringLiteral("INSERT INTO %1 VALUES (2, 0, 0, 0, 0, 0, '', '', '', '2020-02-29', '2020-01-15 10:00:00', "
+                       "'2020-01-15 10:00:00+00', '00:00:00', 0, false, '00000000-0000-0000-0000-000000000000')"),
+        QStringLiteral("INSERT INTO %1 VALUES (3, 2147483647, 9223372036854775807, 'NaN', "
+                       "123456789012345678901234.123456, 'NaN', 'twenty chars exactly', 'Ünïcødé 😀 текст', "
+                       "'\\x00ff0000', '0001-01-01', '2020-01-15 10:00:00.123456', '2020-01-15 10:00:00.654321+03', "
+                       "'23:59:59.999999', -32768, true, 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11')"),
+        QStringLiteral("INSERT INTO %1 VALUES (4, -2147483648, -9223372036854775808, '-Infinity', -0.000001, "
+                       "1234567890123456789012345678901234567890.0123456789, 'x', repeat('я😀', 20000), "
+                       "decode(repeat('00ff', 35000), 'hex'), '9999-12-31', '2020-01-15 10:00:00.5', "
+                       "'1970-01-01 00:00:00+00', '12:30:45.123', 32767, NULL, NULL)"),
+        QStringLiteral("INSERT INTO %1 (id, ts) VALUES (5, '2021-03-28 02:30:00'), (6, '2021-10-31 02:30:00.25'), "
+                       "(7, '1965-06-01 12:00:00'), (8, '2050-06-01 12:00:00'), (9, '2021-03-27 02:30:00.1'), (10, '2021-07-01 12:00:00')"),
+        QStringLiteral("INSERT INTO %1 (id, lt, b, ts, d) SELECT x, substr(repeat('aé€😀', 1000), 1, x * 37 % 3001), "
+                       "decode(substr(repeat('00ff10', 400), 1, 2 * (x * 13 % 600)), 'hex'), "
+                       "timestamp '2021-03-04 05:06:00' + x * interval '1.000001 second', x / 7.0 "
+                       "FROM generate_series(11, 700) AS g(x)"),
+    };
+}
+
+struct Filled {
+    RowStore store;
+    std::vector<QVariant> rowIds;
+    int failedAfter = -1; // rows read before a failure; -1: none
+    QString failure;
+};
+
+// Reads `sql` on a fresh session into a store through the session's own
+// cursor or through Qt's, the last column as the row identity.
+Filled fill(const EngineProfile &engine, const QString &sql, bool exactDecimals, bool throughQt, int pageRows = -1)
+{
+    Filled out;
+    auto session = openSession(engine.connectionString, cmUnknown, std::nullopt);
+    auto query = std::make_shared<QSqlQuery>(session->newQuery(exactDecimals, true));
+    if (!query->exec(session->nativeSql(sql)))
+        qFatal("%s: %s", qPrintable(sql), qPrintable(query->lastError().text()));
+    QList<ColumnDescription> columns = session->describeColumns(*query, exactDecimals);
+    columns.removeLast();
+    QList<ColumnSpec> specs;
+    for (const ColumnDescription &c : std::as_const(columns))
+        specs.append({c.name, c.type, c.typeFromData});
+    out.store.reset(specs);
+    std::unique_ptr<RowCursor> cursor = throughQt ? session->Session::openCursor(query) : session->openCursor(query);
+    RowFill rows(out.store, columns, &out.rowIds);
+    for (RowCursor::Step step; (step = cursor->readRow(rows)) != RowCursor::End;) {
+        if (step == RowCursor::Failed) {
+            out.failedAfter = out.store.rowCount();
+            out.failure = cursor->failureText();
+            break;
+        }
+        // A server cursor's pace: a page, then a pause in which the application runs.
+        if (pageRows > 0 && out.store.rowCount() % pageRows == 0)
+            QCoreApplication::processEvents();
+    }
+    cursor.reset();
+    query.reset();
+    session->close();
+    return out;
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.typeId() == QMetaType::Double && b.typeId() == QMetaType::Double && std::isnan(a.toDouble()))
+        return std::isnan(b.toDouble());
+    if (a.typeId() == qMetaTypeId<PreciseTime>() && b.typeId() == a.typeId())
+        return a.value<PreciseTime>().text == b.value<PreciseTime>().text
+            && a.value<PreciseTime>().value == b.value<PreciseTime>().value;
+    return a.typeId() == b.typeId() && a.isNull() == b.isNull() && a == b;
+}
+
+QString shown(const QVariant &v)
+{
+    const QString text = v.toString();
+    return QStringLiteral("%1%2 %3").arg(QString::fromLatin1(v.typeName()), v.isNull() ? QStringLiteral(" null") : QString(),
+                                         text.size() > 60 ? text.left(60) + QStringLiteral("...") : text);
+}
+
+// Cells Qt's cursor gets wrong, by row and column name, and their values:
+// sqliteodbc cuts a 64-bit INTEGER to the 32 bits Qt asks for.
+using Truth = QHash<QPair<int, QString>, QVariant>;
+Truth qtFaults(const QString &engine)
+{
+    if (engine == u"odbc-sqlite")
+        return {{{2, QStringLiteral("i")}, QVariant(qlonglong(1) << 40)}};
+    return {};
+}
+
+// The first cell where the stores differ, in `columns` (all when empty),
+// `truth` standing for b where it names the cell; empty when none.
+QString firstDifference(const RowStore &a, const RowStore &b, const QList<int> &columns = {}, const Truth &truth = {})
+{
+    if (a.rowCount() != b.rowCount() || a.columnCount() != b.columnCount())
+        return QStringLiteral("%1 × %2 against %3 × %4").arg(a.rowCount()).arg(a.columnCount()).arg(b.rowCount()).arg(b.columnCount());
+    for (int r = 0; r < a.rowCount(); ++r)
+        for (int c = 0; c < a.columnCount(); ++c) {
+            const QVariant expected = truth.value({r, a.columnName(c)}, b.value(r, c));
+            if ((columns.isEmpty() || columns.contains(c)) && !sameValue(a.value(r, c), expected))
+                return QStringLiteral("row %1, %2: %3 against %4")
+                    .arg(r).arg(a.columnName(c), shown(a.value(r, c)), shown(expected));
+        }
+    return {};
+}
+
+} // namespace
+
+class TestOdbcRowCursor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        // A zone with summer time, so local times meet its transitions.
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
+    void sameAsQt_data();
+    void sameAsQt();
+    void failureMidStream_data();
+    void failureMidStream();
+
+private:
+    EngineProfile prepared(const QString &name);
+    QTemporaryDir dir_;
+};
+
+EngineProfile TestOdbcRowCursor::prepared(const QString &name)
+{
+    const EngineProfile engine = engineNamed(name, dir_.path());
+    if (engine.skipReason.isEmpty())
+        for (const QString &sql : name == u"odbc-sqlite" ? sqliteRows() : postgresRows())
+            runDirect(engine, sql.arg(kTable));
+    return engine;
+}
+
+void TestOdbcRowCursor::sameAsQt_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("exactDecimals");
+    QTest::addColumn<int>("pageRows");
+    for (const char *engine : {"odbc-sqlite", "odbc-postgresql"}) {
+        QTest::addRow("%s, EnableBCD, client", engine) << QString::fromLatin1(engine) << true << -1;
+        QTest::addRow("%s, doubles, client", engine) << QString::fromLatin1(engine) << false << -1;
+        QTest::addRow("%s, EnableBCD, server", engine) << QString::fromLatin1(engine) << true
+                                                       << int(TCustomADODataSet::PageSize);
+    }
+}
+
+void TestOdbcRowCursor::sameAsQt()
+{
+    QFETCH(QString, engine);
+    QFETCH(bool, exactDecimals);
+    QFETCH(int, pageRows);
+    const EngineProfile profile = prepared(engine);
+    if (!profile.skipReason.isEmpty())
+        VETTREL_SKIP_MISSING_ENGINE(profile.skipReason);
+    const QString sql = QStringLiteral("SELECT %1.*, id FROM %1 ORDER BY id").arg(kTable);
+    const Filled block = fill(profile, sql, exactDecimals, false, pageRows);
+    const Filled qt = fill(profile, sql, exactDecimals, true, pageRows);
+    QCOMPARE(block.failure, QString());
+    QCOMPARE(qt.failure, QString());
+    QCOMPARE(block.store.rowCount(), 700);
+
+    // Under EnableBCD Qt reads a double column as text; the block cursor
+    // keeps the double, the very one Qt reads without EnableBCD.
+    QList<int> doubles, others;
+    for (int c = 0; c < block.store.columnCount(); ++c)
+        (block.store.columnType(c) == ftFloat ? doubles : others).append(c);
+    QCOMPARE(firstDifference(block.store, qt.store, exactDecimals ? others : QList<int>(), qtFaults(engine)), QString());
+    if (exactDecimals) {
+        QVERIFY(!doubles.isEmpty());
+        const Filled qtDoubles = fill(profile, sql, false, true);
+        QCOMPARE(firstDifference(block.store, qtDoubles.store, doubles), QString());
+    }
+    QCOMPARE(block.rowIds.size(), qt.rowIds.size());
+    for (std::size_t i = 0; i < block.rowIds.size(); ++i)
+        QVERIFY2(sameValue(block.rowIds[i], qt.rowIds[i]), qPrintable(shown(block.rowIds[i])));
+    runDirect(profile, QStringLiteral("DROP TABLE %1").arg(kTable));
+}
+
+void TestOdbcRowCursor::failureMidStream_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("odbc-sqlite") << QStringLiteral("odbc-sqlite")
+                                 << QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000) "
+                                                   "SELECT CASE WHEN x = 600 THEN abs(-9223372036854775807 - 1) ELSE x END, x FROM c");
+    QTest::newRow("odbc-postgresql") << QStringLiteral("odbc-postgresql")
+                                     << QStringLiteral("SELECT 1 / (x - 600), x FROM generate_series(1, 1000) AS g(x)");
+}
+
+// A statement that fails after some rows: as many rows come before the
+// failure as through Qt's cursor, and the same driver text.
+void TestOdbcRowCursor::failureMidStream()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, sql);
+    const EngineProfile profile = engineNamed(engine, dir_.path());
+    if (!profile.skipReason.isEmpty())
+        VETTREL_SKIP_MISSING_ENGINE(profile.skipReason);
+    const Filled block = fill(profile, sql, true, false);
+    const Filled qt = fill(profile, sql, true, true);
+    QVERIFY(qt.failedAfter >= 0);
+    QCOMPARE(block.failure, qt.failure);
+    QCOMPARE(block.failedAfter, qt.failedAfter);
+    QCOMPARE(firstDifference(block.store, qt.store), QString());
+}
+
+QTEST_MAIN(TestOdbcRowCursor)
+#include "test_odbc_row_cursor.moc"
