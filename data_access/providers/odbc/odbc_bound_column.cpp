@@ -12,7 +12,7 @@ namespace {
 // rowset of long-text columns stays within a few MiB; longer cells are
 // read again whole, and cells grow to the longest seen up to the cap.
 constexpr qsizetype kFirstTextChars = 1024;
-constexpr SQLLEN kWidestCell = 16384;
+constexpr SQLLEN kWidestCell = 8192;
 // Digits, sign, point and exponent of the longest exact numeric a driver writes in a cell.
 constexpr qsizetype kDecimalChars = 64;
 // As the session reads a time's text (OdbcSession::exactValue).

@@ -14,8 +14,9 @@ constexpr SQLULEN kFewestRows = 16, kMostRows = 256;
 
 class OdbcRowCursor : public RowCursor {
 public:
-    OdbcRowCursor(Session &session, std::shared_ptr<QSqlQuery> query, std::unique_ptr<RowCursor> qtCursor)
-        : session_(session), query_(std::move(query)), qt_(std::move(qtCursor))
+    OdbcRowCursor(Session &session, std::shared_ptr<QSqlQuery> query, std::unique_ptr<RowCursor> qtCursor,
+                  bool rowsets)
+        : session_(session), query_(std::move(query)), qt_(std::move(qtCursor)), rowsets_(rowsets)
     {
     }
     ~OdbcRowCursor() override { restoreStatement(); }
@@ -35,6 +36,7 @@ private:
     Session &session_;
     std::shared_ptr<QSqlQuery> query_;
     std::unique_ptr<RowCursor> qt_;
+    bool rowsets_;
     SQLHSTMT statement_ = SQL_NULL_HSTMT;
     bool started_ = false, throughQt_ = false, bound_ = false, firstFetch_ = true, ended_ = false;
     std::deque<OdbcBoundColumn> columns_; // cells and indicators the driver writes to: never moved
@@ -75,7 +77,7 @@ bool OdbcRowCursor::bindColumns(const RowFill &fill)
     if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))
         || !(extensions & SQL_GD_BOUND))
         return false;
-    const bool blocks = (extensions & SQL_GD_BLOCK) && SQL_SUCCEEDED(SQLGetFunctions(dbc, SQL_API_SQLSETPOS, &setPos))
+    const bool blocks = rowsets_ && (extensions & SQL_GD_BLOCK) && SQL_SUCCEEDED(SQLGetFunctions(dbc, SQL_API_SQLSETPOS, &setPos))
         && setPos == SQL_TRUE;
     SQLULEN rows = blocks ? std::clamp<SQLULEN>(kRowsetBytes / rowBytes, kFewestRows, kMostRows) : 1;
     bound_ = true;
@@ -218,7 +220,7 @@ RowCursor::Step OdbcRowCursor::readRow(RowFill &fill)
 } // namespace
 
 std::unique_ptr<RowCursor> openOdbcRowCursor(Session &session, std::shared_ptr<QSqlQuery> query,
-                                             std::unique_ptr<RowCursor> qtCursor)
+                                             std::unique_ptr<RowCursor> qtCursor, bool rowsets)
 {
-    return std::make_unique<OdbcRowCursor>(session, std::move(query), std::move(qtCursor));
+    return std::make_unique<OdbcRowCursor>(session, std::move(query), std::move(qtCursor), rowsets);
 }

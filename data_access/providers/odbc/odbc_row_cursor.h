@@ -9,6 +9,9 @@
 class QSqlQuery;
 class Session;
 
-// `qtCursor` reads `query` when the block cursor cannot.
+// `qtCursor` reads `query` when the block cursor cannot. `rowsets`: the
+// driver is known to read a long cell again inside a rowset of many rows
+// (SQLSetPos, then SQLGetData) as it says it does; any other reads a row
+// per fetch, its columns bound all the same.
 std::unique_ptr<RowCursor> openOdbcRowCursor(Session &session, std::shared_ptr<QSqlQuery> query,
-                                             std::unique_ptr<RowCursor> qtCursor);
+                                             std::unique_ptr<RowCursor> qtCursor, bool rowsets);

@@ -91,7 +91,8 @@ public:
 
     std::unique_ptr<RowCursor> openCursor(const std::shared_ptr<QSqlQuery> &query) override
     {
-        return openOdbcRowCursor(*this, query, QtSession::openCursor(query));
+        // Rowsets where the tests have seen long cells read again inside one.
+        return openOdbcRowCursor(*this, query, QtSession::openCursor(query), family_ == OdbcFamily::PostgreSQL);
     }
 
     bool hasDollarQuotes() const override { return family_ == OdbcFamily::PostgreSQL; }
