@@ -9,6 +9,7 @@
 #include "tests/data_access/engine_fixture.h"
 #include <QtTest>
 #include <cmath>
+#include <clocale>
 #include <ctime>
 
 namespace {
@@ -191,11 +192,16 @@ void TestOdbcRowCursor::sameAsQt_data()
     QTest::addColumn<QString>("engine");
     QTest::addColumn<bool>("exactDecimals");
     QTest::addColumn<int>("pageRows");
+    // The drivers give text in the locale's character set: UTF-8 is read
+    // as it comes, any other as UTF-16.
+    QTest::addColumn<QByteArray>("locale");
+    const int page = TCustomADODataSet::PageSize;
     for (const char *engine : {"odbc-sqlite", "odbc-postgresql"}) {
-        QTest::addRow("%s, EnableBCD, client", engine) << QString::fromLatin1(engine) << true << -1;
-        QTest::addRow("%s, doubles, client", engine) << QString::fromLatin1(engine) << false << -1;
-        QTest::addRow("%s, EnableBCD, server", engine) << QString::fromLatin1(engine) << true
-                                                       << int(TCustomADODataSet::PageSize);
+        const QString e = QString::fromLatin1(engine);
+        QTest::addRow("%s, EnableBCD, client", engine) << e << true << -1 << QByteArray("C.UTF-8");
+        QTest::addRow("%s, doubles, client", engine) << e << false << -1 << QByteArray("C.UTF-8");
+        QTest::addRow("%s, EnableBCD, server", engine) << e << true << page << QByteArray("C.UTF-8");
+        QTest::addRow("%s, EnableBCD, client, C locale", engine) << e << true << -1 << QByteArray("C");
     }
 }
 
@@ -204,6 +210,15 @@ void TestOdbcRowCursor::sameAsQt()
     QFETCH(QString, engine);
     QFETCH(bool, exactDecimals);
     QFETCH(int, pageRows);
+    QFETCH(QByteArray, locale);
+    // psqlODBC takes its locale from the environment when it connects.
+    const QByteArray before = setlocale(LC_ALL, nullptr), environment = qgetenv("LC_ALL");
+    qputenv("LC_ALL", locale);
+    QVERIFY(setlocale(LC_ALL, locale.constData()));
+    const auto restore = qScopeGuard([&] {
+        qputenv("LC_ALL", environment);
+        setlocale(LC_ALL, before.constData());
+    });
     const EngineProfile profile = prepared(engine);
     if (!profile.skipReason.isEmpty())
         VETTREL_SKIP_MISSING_ENGINE(profile.skipReason);

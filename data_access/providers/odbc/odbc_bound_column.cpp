@@ -29,6 +29,7 @@ SQLSMALLINT cTypeOf(OdbcBoundColumn::Kind kind)
     case Kind::DecimalText:
     case Kind::TimeText: return SQL_C_CHAR;
     case Kind::Text: return SQL_C_WCHAR;
+    case Kind::Utf8Text: return SQL_C_CHAR;
     case Kind::Binary: return SQL_C_BINARY;
     }
     return SQL_C_CHAR;
@@ -46,6 +47,7 @@ SQLLEN firstCellBytes(OdbcBoundColumn::Kind kind, qsizetype size)
     case Kind::TimeText: return kTimeText;
     case Kind::DecimalText: return std::min<qsizetype>(std::max<qsizetype>(size, 0) + 8, kDecimalChars);
     case Kind::Text: return SQLLEN(given + 1) * SQLLEN(sizeof(SQLWCHAR));
+    case Kind::Utf8Text: return SQLLEN(given * 3 + 1);
     case Kind::Binary: return given;
     }
     return 0;
@@ -101,7 +103,7 @@ bool isWholeNumberColumn(TFieldType t) { return t == ftInteger || t == ftLargein
 } // namespace
 
 std::optional<OdbcBoundColumn::Kind> OdbcBoundColumn::kindFor(QMetaType qtType, TFieldType storeType, bool exactText,
-                                                              bool highPrecision)
+                                                              bool highPrecision, bool utf8Text)
 {
     switch (qtType.id()) {
     case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Short:
@@ -115,7 +117,7 @@ std::optional<OdbcBoundColumn::Kind> OdbcBoundColumn::kindFor(QMetaType qtType, 
     case QMetaType::QDate: return Kind::Date;
     case QMetaType::QTime: case QMetaType::QDateTime:
         return exactText ? std::optional(Kind::TimeText) : std::nullopt;
-    case QMetaType::QString: return Kind::Text;
+    case QMetaType::QString: return utf8Text ? Kind::Utf8Text : Kind::Text;
     case QMetaType::QByteArray: return Kind::Binary;
     default: return std::nullopt;
     }
@@ -132,9 +134,14 @@ SQLLEN OdbcBoundColumn::terminatorBytes() const
 {
     switch (kind_) {
     case Kind::Text: return SQLLEN(sizeof(SQLWCHAR));
-    case Kind::DecimalText: case Kind::TimeText: return 1;
+    case Kind::DecimalText: case Kind::TimeText: case Kind::Utf8Text: return 1;
     default: return 0;
     }
+}
+
+bool OdbcBoundColumn::isVariable() const
+{
+    return kind_ == Kind::Text || kind_ == Kind::Utf8Text || kind_ == Kind::Binary || kind_ == Kind::DecimalText;
 }
 
 bool OdbcBoundColumn::wantsWiderCells() const { return longestSeen_ > 0 && cellBytes_ < kWidestCell; }
@@ -154,7 +161,7 @@ bool OdbcBoundColumn::bind(SQLULEN rows)
 
 bool OdbcBoundColumn::overflowed(SQLULEN row) const
 {
-    if (kind_ != Kind::Text && kind_ != Kind::Binary && kind_ != Kind::DecimalText)
+    if (!isVariable())
         return false;
     const SQLLEN n = indicators_[row];
     return n == SQL_NO_TOTAL || n > cellBytes_ - terminatorBytes();
@@ -162,7 +169,7 @@ bool OdbcBoundColumn::overflowed(SQLULEN row) const
 
 bool OdbcBoundColumn::readWhole(SQLULEN row)
 {
-    const bool variable = kind_ == Kind::Text || kind_ == Kind::Binary || kind_ == Kind::DecimalText;
+    const bool variable = isVariable();
     const SQLLEN terminator = terminatorBytes();
     const SQLLEN known = indicators_[row];
     SQLLEN step = !variable ? cellBytes_
@@ -325,6 +332,11 @@ void OdbcBoundColumn::append(RowFill &fill, int column, SQLULEN row)
             break;
         appendText(store, column, c);
         return;
+    case Kind::Utf8Text:
+        if (type != ftWideString)
+            break;
+        store.appendText(column, c.data, std::size_t(c.indicator));
+        return;
     case Kind::Binary:
         if (type != ftBlob)
             break;
@@ -368,6 +380,7 @@ QVariant OdbcBoundColumn::variant(SQLULEN row) const
     case Kind::TimeText: return odbcTimeValue(QString::fromLatin1(c.data, c.indicator), qtType_);
     case Kind::Text:
         return QString::fromUtf16(reinterpret_cast<const char16_t *>(c.data), c.indicator / qsizetype(sizeof(SQLWCHAR)));
+    case Kind::Utf8Text: return QString::fromUtf8(c.data, c.indicator);
     case Kind::Binary: return QByteArray(c.data, c.indicator);
     }
     return {};

@@ -15,13 +15,16 @@
 
 class OdbcBoundColumn {
 public:
-    enum class Kind { Integer, Unsigned, Double, DecimalText, Date, TimeText, Text, Binary };
+    // Text is read as UTF-16, or as UTF-8 from a driver whose SQL_C_CHAR is
+    // UTF-8 whatever the locale.
+    enum class Kind { Integer, Unsigned, Double, DecimalText, Date, TimeText, Text, Utf8Text, Binary };
 
     // How a column is read so that its cells come out as Qt's driver gives
     // them, by Qt's type of it and the store's (doubles stay doubles under
     // exact decimals, where Qt reads their text); nullopt when no binding
     // gives the same values.
-    static std::optional<Kind> kindFor(QMetaType qtType, TFieldType storeType, bool exactText, bool highPrecision);
+    static std::optional<Kind> kindFor(QMetaType qtType, TFieldType storeType, bool exactText, bool highPrecision,
+                                       bool utf8Text);
 
     // `columnSize` is the driver's size of the column (characters or bytes; 0 or less: unknown).
     OdbcBoundColumn(SQLHSTMT statement, SQLUSMALLINT number, Kind kind, QMetaType qtType, qsizetype columnSize);
@@ -56,6 +59,8 @@ private:
     Cell cell(SQLULEN row) const;
     // Bytes of the NUL the driver puts after a text in its buffer.
     SQLLEN terminatorBytes() const;
+    // Whether cells differ in length, so one may not fit its buffer.
+    bool isVariable() const;
     void appendDecimal(RowFill &fill, int column, const Cell &c);
     void appendText(RowStore &store, int column, const Cell &c);
     // A time's text in the form Qt reads to the millisecond straight into

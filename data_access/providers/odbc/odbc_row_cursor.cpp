@@ -15,8 +15,8 @@ constexpr SQLULEN kFewestRows = 16, kMostRows = 256;
 class OdbcRowCursor : public RowCursor {
 public:
     OdbcRowCursor(Session &session, std::shared_ptr<QSqlQuery> query, std::unique_ptr<RowCursor> qtCursor,
-                  bool rowsets)
-        : session_(session), query_(std::move(query)), qt_(std::move(qtCursor)), rowsets_(rowsets)
+                  OdbcDriverTraits traits)
+        : session_(session), query_(std::move(query)), qt_(std::move(qtCursor)), traits_(traits)
     {
     }
     ~OdbcRowCursor() override { restoreStatement(); }
@@ -36,7 +36,7 @@ private:
     Session &session_;
     std::shared_ptr<QSqlQuery> query_;
     std::unique_ptr<RowCursor> qt_;
-    bool rowsets_;
+    OdbcDriverTraits traits_;
     SQLHSTMT statement_ = SQL_NULL_HSTMT;
     bool started_ = false, throughQt_ = false, bound_ = false, firstFetch_ = true, ended_ = false;
     std::deque<OdbcBoundColumn> columns_; // cells and indicators the driver writes to: never moved
@@ -64,7 +64,8 @@ bool OdbcRowCursor::bindColumns(const RowFill &fill)
         const QSqlField field = record.field(c);
         const bool stored = c < fill.columnCount();
         const auto kind = OdbcBoundColumn::kindFor(field.metaType(), stored ? fill.type(c) : fieldTypeOf(field.metaType()),
-                                                   stored && fill.exactText(c), precision == QSql::HighPrecision);
+                                                   stored && fill.exactText(c), precision == QSql::HighPrecision,
+                                                   traits_.utf8Text);
         if (!kind)
             return false;
         rowBytes += columns_.emplace_back(statement_, SQLUSMALLINT(c + 1), *kind, field.metaType(), field.length())
@@ -77,7 +78,7 @@ bool OdbcRowCursor::bindColumns(const RowFill &fill)
     if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))
         || !(extensions & SQL_GD_BOUND))
         return false;
-    const bool blocks = rowsets_ && (extensions & SQL_GD_BLOCK) && SQL_SUCCEEDED(SQLGetFunctions(dbc, SQL_API_SQLSETPOS, &setPos))
+    const bool blocks = traits_.rowsets && (extensions & SQL_GD_BLOCK) && SQL_SUCCEEDED(SQLGetFunctions(dbc, SQL_API_SQLSETPOS, &setPos))
         && setPos == SQL_TRUE;
     SQLULEN rows = blocks ? std::clamp<SQLULEN>(kRowsetBytes / rowBytes, kFewestRows, kMostRows) : 1;
     bound_ = true;
@@ -220,7 +221,7 @@ RowCursor::Step OdbcRowCursor::readRow(RowFill &fill)
 } // namespace
 
 std::unique_ptr<RowCursor> openOdbcRowCursor(Session &session, std::shared_ptr<QSqlQuery> query,
-                                             std::unique_ptr<RowCursor> qtCursor, bool rowsets)
+                                             std::unique_ptr<RowCursor> qtCursor, OdbcDriverTraits traits)
 {
-    return std::make_unique<OdbcRowCursor>(session, std::move(query), std::move(qtCursor), rowsets);
+    return std::make_unique<OdbcRowCursor>(session, std::move(query), std::move(qtCursor), traits);
 }

@@ -9,9 +9,17 @@
 class QSqlQuery;
 class Session;
 
-// `qtCursor` reads `query` when the block cursor cannot. `rowsets`: the
-// driver is known to read a long cell again inside a rowset of many rows
-// (SQLSetPos, then SQLGetData) as it says it does; any other reads a row
-// per fetch, its columns bound all the same.
+// What the session knows of its driver beyond what the driver says.
+struct OdbcDriverTraits {
+    // It reads a long cell again inside a rowset of many rows (SQLSetPos,
+    // then SQLGetData) as it says it does; any other driver reads a row
+    // per fetch, its columns bound all the same.
+    bool rowsets = false;
+    // Its SQL_C_CHAR text is UTF-8 (it converts to the locale's character
+    // set, and that is UTF-8): text is read so, not as UTF-16 to convert back.
+    bool utf8Text = false;
+};
+
+// `qtCursor` reads `query` when the block cursor cannot.
 std::unique_ptr<RowCursor> openOdbcRowCursor(Session &session, std::shared_ptr<QSqlQuery> query,
-                                             std::unique_ptr<RowCursor> qtCursor, bool rowsets);
+                                             std::unique_ptr<RowCursor> qtCursor, OdbcDriverTraits traits);

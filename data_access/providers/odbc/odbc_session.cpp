@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 #include <QSqlField>
 #include <QSqlResult>
+#include <langinfo.h>
 #include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -91,8 +92,14 @@ public:
 
     std::unique_ptr<RowCursor> openCursor(const std::shared_ptr<QSqlQuery> &query) override
     {
-        // Rowsets where the tests have seen long cells read again inside one.
-        return openOdbcRowCursor(*this, query, QtSession::openCursor(query), family_ == OdbcFamily::PostgreSQL);
+        // What the tests have seen these drivers do: psqlODBC reads long
+        // cells again inside a rowset; both turn SQL_C_CHAR text into the
+        // character set of the locale in force (psqlODBC sets LC_CTYPE from
+        // the environment when it connects), so UTF-8 there is UTF-8 here.
+        const bool known = family_ == OdbcFamily::PostgreSQL || family_ == OdbcFamily::SQLite;
+        const OdbcDriverTraits traits{family_ == OdbcFamily::PostgreSQL,
+                                      known && qstrcmp(nl_langinfo(CODESET), "UTF-8") == 0};
+        return openOdbcRowCursor(*this, query, QtSession::openCursor(query), traits);
     }
 
     bool hasDollarQuotes() const override { return family_ == OdbcFamily::PostgreSQL; }
