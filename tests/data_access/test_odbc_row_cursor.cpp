@@ -27,16 +27,16 @@ QStringList sqliteRows()
     return {
         QStringLiteral("DROP TABLE IF EXISTS %1"),
         QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, i INTEGER, big BIGINT, r REAL, d DECIMAL(20,4), "
-                       "t VARCHAR(20), lt TEXT, b BLOB, dt DATE, ts TIMESTAMP, tm TIME)"),
+                       "t VARCHAR(20), lt TEXT, b BLOB, dt DATE, ts TIMESTAMP, tm TIME, f BIT, tiny TINYINT)"),
         QStringLiteral("INSERT INTO %1 (id) VALUES (1)"),
         QStringLiteral("INSERT INTO %1 VALUES (2, 0, 0, 0.0, 0, '', '', X'', '2020-02-29', '2020-01-15 10:00:00', "
-                       "'00:00:00')"),
+                       "'00:00:00', 0, 0)"),
         QStringLiteral("INSERT INTO %1 VALUES (3, 1099511627776, 9223372036854775807, 1e308, 12345678.1234, "
                        "'longer than its declared twenty', 'Ünïcødé ' || char(128512) || ' текст', X'00FF0000', '1899-12-30', "
-                       "'2020-01-15 10:00:00.123456', '23:59:59.999999')"),
+                       "'2020-01-15 10:00:00.123456', '23:59:59.999999', 1, 255)"),
         QStringLiteral("INSERT INTO %1 VALUES (4, -2147483648, -9223372036854775808, -1e999, -0.0001, 'x', "
                        "replace(hex(zeroblob(20000)), '00', 'я' || char(128512)), zeroblob(70000), 'not a date', "
-                       "'2020-01-15 10:00:00.5', '12:30:45.123')"),
+                       "'2020-01-15 10:00:00.5', '12:30:45.123', 2, -1)"),
         QStringLiteral("INSERT INTO %1 (id, ts) VALUES (5, '2021-03-28 02:30:00'), (6, '2021-10-31 02:30:00.25'), "
                        "(7, '1965-06-01 12:00:00'), (8, '2050-06-01 12:00:00'), (9, '2021-03-27T02:30:00.1'), (10, '2021-07-01 12:00:00')"),
         QStringLiteral("INSERT INTO %1 (id, lt, b, ts) WITH RECURSIVE c(x) AS (SELECT 11 UNION ALL SELECT x + 1 FROM c "
@@ -130,12 +130,13 @@ QString shown(const QVariant &v)
 }
 
 // Cells Qt's cursor gets wrong, by row and column name, and their values:
-// sqliteodbc cuts a 64-bit INTEGER to the 32 bits Qt asks for.
+// sqliteodbc cuts a 64-bit INTEGER to the 32 bits Qt asks for, and Qt
+// reads a TINYINT as unsigned, so SQLite's -1 wraps round.
 using Truth = QHash<QPair<int, QString>, QVariant>;
 Truth qtFaults(const QString &engine)
 {
     if (engine == u"odbc-sqlite")
-        return {{{2, QStringLiteral("i")}, QVariant(qlonglong(1) << 40)}};
+        return {{{2, QStringLiteral("i")}, QVariant(qlonglong(1) << 40)}, {{3, QStringLiteral("tiny")}, QVariant(-1)}};
     return {};
 }
 

@@ -78,8 +78,8 @@ bool OdbcRowCursor::bindColumns(const RowFill &fill)
     if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))
         || !(extensions & SQL_GD_BOUND))
         return false;
-    const bool blocks = traits_.rowsets && (extensions & SQL_GD_BLOCK) && SQL_SUCCEEDED(SQLGetFunctions(dbc, SQL_API_SQLSETPOS, &setPos))
-        && setPos == SQL_TRUE;
+    const bool blocks = traits_.rowsets && (extensions & SQL_GD_BLOCK)
+        && SQL_SUCCEEDED(SQLGetFunctions(dbc, SQL_API_SQLSETPOS, &setPos)) && setPos == SQL_TRUE;
     SQLULEN rows = blocks ? std::clamp<SQLULEN>(kRowsetBytes / rowBytes, kFewestRows, kMostRows) : 1;
     bound_ = true;
     if (!SQL_SUCCEEDED(SQLSetStmtAttr(statement_, SQL_ATTR_ROW_BIND_TYPE, SQLPOINTER(SQL_BIND_BY_COLUMN), 0)))
