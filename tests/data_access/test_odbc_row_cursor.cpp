@@ -65,6 +65,13 @@ QStringList postgresRows()
                        "'1970-01-01 00:00:00+00', '12:30:45.123', 32767, NULL, NULL)"),
         QStringLiteral("INSERT INTO %1 (id, ts) VALUES (5, '2021-03-28 02:30:00'), (6, '2021-10-31 02:30:00.25'), "
                        "(7, '1965-06-01 12:00:00'), (8, '2050-06-01 12:00:00'), (9, '2021-03-27 02:30:00.1'), (10, '2021-07-01 12:00:00')"),
+        QStringLiteral("ALTER TABLE %1 ADD COLUMN m money, ADD COLUMN iv interval, ADD COLUMN js json, "
+                       "ADD COLUMN ip inet, ADD COLUMN arr int[], ADD COLUMN r4 real, ADD COLUMN tt timetz, "
+                       "ADD COLUMN ch char(5)"),
+        QStringLiteral("UPDATE %1 SET m = 1234.56, iv = '1 day 02:03:04.5', js = '{\"a\": [1, \"я\"]}', "
+                       "ip = '192.168.0.1/24', arr = '{1,2,NULL}', r4 = 0.1, tt = '12:00:00.123456+03', ch = 'ab' "
+                       "WHERE id = 3"),
+        QStringLiteral("UPDATE %1 SET m = -0.01, iv = '-3 months', r4 = 'NaN', ch = '' WHERE id = 4"),
         QStringLiteral("INSERT INTO %1 (id, lt, b, ts, d) SELECT x, substr(repeat('aé€😀', 1000), 1, x * 37 % 3001), "
                        "decode(substr(repeat('00ff10', 400), 1, 2 * (x * 13 % 600)), 'hex'), "
                        "timestamp '2021-03-04 05:06:00' + x * interval '1.000001 second', x / 7.0 "
@@ -141,14 +148,18 @@ Truth qtFaults(const QString &engine)
 }
 
 // The first cell where the stores differ, in `columns` (all when empty),
-// `truth` standing for b where it names the cell; empty when none.
+// `truth` standing for b where it names the cell; empty when none. Qt
+// reads a REAL column (psqlODBC's float4) as text whatever EnableBCD says:
+// the block cursor keeps the column's doubles, the driver's text read as one.
 QString firstDifference(const RowStore &a, const RowStore &b, const QList<int> &columns = {}, const Truth &truth = {})
 {
     if (a.rowCount() != b.rowCount() || a.columnCount() != b.columnCount())
         return QStringLiteral("%1 × %2 against %3 × %4").arg(a.rowCount()).arg(a.columnCount()).arg(b.rowCount()).arg(b.columnCount());
     for (int r = 0; r < a.rowCount(); ++r)
         for (int c = 0; c < a.columnCount(); ++c) {
-            const QVariant expected = truth.value({r, a.columnName(c)}, b.value(r, c));
+            QVariant expected = truth.value({r, a.columnName(c)}, b.value(r, c));
+            if (a.columnType(c) == ftFloat && expected.typeId() == QMetaType::QString)
+                expected = expected.toString().toDouble();
             if ((columns.isEmpty() || columns.contains(c)) && !sameValue(a.value(r, c), expected))
                 return QStringLiteral("row %1, %2: %3 against %4")
                     .arg(r).arg(a.columnName(c), shown(a.value(r, c)), shown(expected));

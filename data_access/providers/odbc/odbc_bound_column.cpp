@@ -110,7 +110,7 @@ std::optional<OdbcBoundColumn::Kind> OdbcBoundColumn::kindFor(QMetaType qtType, 
     case QMetaType::UShort: case QMetaType::SChar: case QMetaType::UChar: case QMetaType::Char:
         return Kind::Integer;
     case QMetaType::ULongLong: return Kind::Unsigned;
-    case QMetaType::Double:
+    case QMetaType::Double: case QMetaType::Float:
         if (storeType == ftBCD)
             return highPrecision ? std::optional(Kind::DecimalText) : std::nullopt;
         return Kind::Double;
