@@ -86,37 +86,61 @@ struct Filled {
     QString failure;
 };
 
-// Reads `sql` on a fresh session into a store through the session's own
-// cursor or through Qt's, the last column as the row identity.
-Filled fill(const EngineProfile &engine, const QString &sql, bool exactDecimals, bool throughQt, int pageRows = -1)
-{
-    Filled out;
-    auto session = openSession(engine.connectionString, cmUnknown, std::nullopt);
-    auto query = std::make_shared<QSqlQuery>(session->newQuery(exactDecimals, true));
-    if (!query->exec(session->nativeSql(sql)))
-        qFatal("%s: %s", qPrintable(sql), qPrintable(query->lastError().text()));
-    QList<ColumnDescription> columns = session->describeColumns(*query, exactDecimals);
-    columns.removeLast();
-    QList<ColumnSpec> specs;
-    for (const ColumnDescription &c : std::as_const(columns))
-        specs.append({c.name, c.type, c.typeFromData});
-    out.store.reset(specs);
-    std::unique_ptr<RowCursor> cursor = throughQt ? session->Session::openCursor(query) : session->openCursor(query);
-    RowFill rows(out.store, columns, &out.rowIds);
-    for (RowCursor::Step step; (step = cursor->readRow(rows)) != RowCursor::End;) {
-        if (step == RowCursor::Failed) {
-            out.failedAfter = out.store.rowCount();
-            out.failure = cursor->failureText();
-            break;
-        }
-        // A server cursor's pace: a page, then a pause in which the application runs.
-        if (pageRows > 0 && out.store.rowCount() % pageRows == 0)
-            QCoreApplication::processEvents();
+// Reads `sql` on a session of its own into a store, through the session's
+// own cursor or through Qt's, the last column as the row identity.
+class Reader {
+public:
+    Reader(const EngineProfile &engine, const QString &sql, bool exactDecimals, bool throughQt)
+        : session_(openSession(engine.connectionString, cmUnknown, std::nullopt)),
+          query_(std::make_shared<QSqlQuery>(session_->newQuery(exactDecimals, true)))
+    {
+        if (!query_->exec(session_->nativeSql(sql)))
+            qFatal("%s: %s", qPrintable(sql), qPrintable(query_->lastError().text()));
+        columns_ = session_->describeColumns(*query_, exactDecimals);
+        columns_.removeLast();
+        QList<ColumnSpec> specs;
+        for (const ColumnDescription &c : std::as_const(columns_))
+            specs.append({c.name, c.type, c.typeFromData});
+        out.store.reset(specs);
+        cursor_ = throughQt ? session_->Session::openCursor(query_) : session_->openCursor(query_);
     }
-    cursor.reset();
-    query.reset();
-    session->close();
-    return out;
+    ~Reader()
+    {
+        cursor_.reset();
+        query_.reset();
+        session_->close();
+    }
+
+    // Up to `limit` rows (-1: all); false once the result has ended.
+    bool read(int limit = -1)
+    {
+        RowFill rows(out.store, columns_, &out.rowIds);
+        for (int n = 0; cursor_ && (limit < 0 || n < limit); ++n) {
+            const RowCursor::Step step = cursor_->readRow(rows);
+            if (step == RowCursor::Failed) {
+                out.failedAfter = out.store.rowCount();
+                out.failure = cursor_->failureText();
+            }
+            if (step != RowCursor::Row)
+                cursor_.reset();
+        }
+        return cursor_ != nullptr;
+    }
+
+    Filled out;
+
+private:
+    std::unique_ptr<Session> session_;
+    std::shared_ptr<QSqlQuery> query_;
+    QList<ColumnDescription> columns_;
+    std::unique_ptr<RowCursor> cursor_;
+};
+
+Filled fill(const EngineProfile &engine, const QString &sql, bool exactDecimals, bool throughQt)
+{
+    Reader reader(engine, sql, exactDecimals, throughQt);
+    reader.read();
+    return std::move(reader.out);
 }
 
 bool sameValue(const QVariant &a, const QVariant &b)
@@ -234,9 +258,15 @@ void TestOdbcRowCursor::sameAsQt()
     const EngineProfile profile = prepared(engine);
     if (!profile.skipReason.isEmpty())
         VETTREL_SKIP_MISSING_ENGINE(profile.skipReason);
+    // After the readers have ended their transactions, which a DROP would wait on.
+    const auto dropTable = qScopeGuard([&] { runDirect(profile, QStringLiteral("DROP TABLE %1").arg(kTable)); });
     const QString sql = QStringLiteral("SELECT %1.*, id FROM %1 ORDER BY id").arg(kTable);
-    const Filled block = fill(profile, sql, exactDecimals, false, pageRows);
-    const Filled qt = fill(profile, sql, exactDecimals, true, pageRows);
+    Reader blockReader(profile, sql, exactDecimals, false), qtReader(profile, sql, exactDecimals, true);
+    // A server cursor's pace: a page of each in turn, the block cursor
+    // holding a rowset it has not handed out yet while the other reads.
+    while (blockReader.read(pageRows) | qtReader.read(pageRows)) {
+    }
+    const Filled &block = blockReader.out, &qt = qtReader.out;
     QCOMPARE(block.failure, QString());
     QCOMPARE(qt.failure, QString());
     QCOMPARE(block.store.rowCount(), 700);
@@ -255,7 +285,6 @@ void TestOdbcRowCursor::sameAsQt()
     QCOMPARE(block.rowIds.size(), qt.rowIds.size());
     for (std::size_t i = 0; i < block.rowIds.size(); ++i)
         QVERIFY2(sameValue(block.rowIds[i], qt.rowIds[i]), qPrintable(shown(block.rowIds[i])));
-    runDirect(profile, QStringLiteral("DROP TABLE %1").arg(kTable));
 }
 
 void TestOdbcRowCursor::failureMidStream_data()
