@@ -15,14 +15,16 @@
 
 class OdbcBoundColumn {
 public:
-    // Text is read as UTF-16, or as UTF-8 from a driver whose SQL_C_CHAR is
-    // UTF-8 whatever the locale.
+    // Text is read as UTF-16, or as UTF-8 where the driver's SQL_C_CHAR is
+    // UTF-8 (it follows the locale, and the locale's is).
     enum class Kind { Integer, Unsigned, Double, DecimalText, Date, TimeText, Text, Utf8Text, Binary };
 
     // How a column is read so that its cells come out as Qt's driver gives
-    // them, by Qt's type of it and the store's (doubles stay doubles under
-    // exact decimals, where Qt reads their text); nullopt when no binding
-    // gives the same values.
+    // them, by Qt's type of it and the store's; nullopt when no binding
+    // gives the same values. Where Qt's cells are wrong the column's own
+    // type wins: whole numbers are read in 64 bits (Qt cuts them to 32, or
+    // reads them unsigned), floating point as doubles (Qt reads their text
+    // under exact decimals, and a REAL's always).
     static std::optional<Kind> kindFor(QMetaType qtType, TFieldType storeType, bool exactText, bool highPrecision,
                                        bool utf8Text);
 
