@@ -292,10 +292,10 @@ void TestOdbcRowCursor::failureMidStream_data()
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("sql");
     QTest::newRow("odbc-sqlite") << QStringLiteral("odbc-sqlite")
-                                 << QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000) "
-                                                   "SELECT CASE WHEN x = 600 THEN abs(-9223372036854775807 - 1) ELSE x END, x FROM c");
+                                 << QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000) "
+                                                   "SELECT CASE WHEN x = 3000 THEN abs(-9223372036854775807 - 1) ELSE x END, x FROM c");
     QTest::newRow("odbc-postgresql") << QStringLiteral("odbc-postgresql")
-                                     << QStringLiteral("SELECT 1 / (x - 600), x FROM generate_series(1, 1000) AS g(x)");
+                                     << QStringLiteral("SELECT 1 / (x - 3000), x FROM generate_series(1, 5000) AS g(x)");
 }
 
 // A statement that fails after some rows: as many rows come before the
@@ -309,7 +309,7 @@ void TestOdbcRowCursor::failureMidStream()
         VETTREL_SKIP_MISSING_ENGINE(profile.skipReason);
     const Filled block = fill(profile, sql, true, false);
     const Filled qt = fill(profile, sql, true, true);
-    QVERIFY(qt.failedAfter >= 0);
+    QVERIFY(qt.failedAfter > 0);
     QCOMPARE(block.failure, qt.failure);
     QCOMPARE(block.failedAfter, qt.failedAfter);
     QCOMPARE(firstDifference(block.store, qt.store), QString());

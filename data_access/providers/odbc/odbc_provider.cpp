@@ -51,10 +51,11 @@ std::unique_ptr<Session> openOdbc(const OpenRequest &request)
                   odbc.value(QStringLiteral("PWD"))};
     switch (open.family) {
     case OdbcFamily::PostgreSQL:
-        // psqlODBC reads a whole result into memory unless it fetches through a cursor.
+        // psqlODBC reads a whole result into memory unless it fetches through
+        // a cursor; four pages a round trip cost less than one a trip.
         if (!odbc.contains(QStringLiteral("UseDeclareFetch"))) {
             odbc.setValue(QStringLiteral("UseDeclareFetch"), QStringLiteral("1"));
-            odbc.setValue(QStringLiteral("Fetch"), QStringLiteral("256"));
+            odbc.setValue(QStringLiteral("Fetch"), QStringLiteral("1024"));
         }
         open.streams = odbc.value(QStringLiteral("UseDeclareFetch")).trimmed() == u"1";
         if (request.readOnly())
