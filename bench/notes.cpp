@@ -19,8 +19,9 @@ QString noteFor(const QString &name)
         {"PostgreSQL: client open", "through Qt's QPSQL: a QVariant per value, text through UTF-16; the libpq path (item 2) replaces it"},
         {"PostgreSQL: versus Qt", "as above: the QPSQL path the libpq reader replaces"},
         {"ODBC", "columns bound into the store, a rowset per fetch on psqlODBC, a row per fetch on sqliteodbc (it cannot "
-                 "read a long cell again inside a rowset), as the raw loop; in a locale whose character set is not "
-                 "UTF-8 text comes as UTF-16 and is converted, which the raw loop does not do"},
+                 "read a long cell again inside a rowset), as the raw loop; what the raw loop does not do: psqlODBC "
+                 "streams through a cursor, 1024 rows a round trip (the raw DSN reads the whole result at once), and "
+                 "in a locale whose character set is not UTF-8 text comes as UTF-16 and is converted"},
         {"PostgreSQL server cursor", "not a server cursor yet: Close reads the rest of the result (DECLARE/FETCH, item 2)"},
         {"PostgreSQL: open beside", "the driver reads the rest of the half-read cursor before the next statement (item 2)"},
         {"PostgreSQL: memory of that open", "as above: the rest of the cursor's rows are read into memory"},
