@@ -166,9 +166,15 @@ QString shown(const QVariant &v)
 using Truth = QHash<QPair<int, QString>, QVariant>;
 Truth qtFaults(const QString &engine)
 {
-    if (engine == u"odbc-sqlite")
-        return {{{2, QStringLiteral("i")}, QVariant(qlonglong(1) << 40)}, {{3, QStringLiteral("tiny")}, QVariant(-1)}};
-    return {};
+    // Qt gives a time the local clock skipped (Berlin, 2021-03-28 02:00-03:00) as no time at all.
+    Truth truth{{{4, QStringLiteral("ts")},
+                 QVariant::fromValue(PreciseTime{QDateTime(QDate(2021, 3, 28), QTime(3, 30)),
+                                                 QStringLiteral("2021-03-28 02:30:00")})}};
+    if (engine == u"odbc-sqlite") {
+        truth.insert({2, QStringLiteral("i")}, QVariant(qlonglong(1) << 40));
+        truth.insert({3, QStringLiteral("tiny")}, QVariant(-1));
+    }
+    return truth;
 }
 
 // The first cell where the stores differ, in `columns` (all when empty),

@@ -7,11 +7,14 @@ constexpr std::int64_t kDay = 86400000;
 constexpr std::int64_t kFirst = kDay, kLast = std::int64_t(24836) * kDay;
 } // namespace
 
-std::int64_t LocalTimeConverter::toEpoch(std::int64_t local, QDate date, QTime time)
+std::optional<std::int64_t> LocalTimeConverter::toEpoch(std::int64_t local, QDate date, QTime time)
 {
     if (local >= spanStart_ && local < spanEnd_)
         return local - offset_;
-    const std::int64_t epoch = QDateTime(date, time).toMSecsSinceEpoch();
+    const QDateTime wallClock(date, time);
+    if (!wallClock.isValid())
+        return std::nullopt;
+    const std::int64_t epoch = wallClock.toMSecsSinceEpoch();
     if (local >= kFirst && local < kLast)
         learnSpanAround(local, epoch);
     return epoch;

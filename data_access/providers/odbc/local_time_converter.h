@@ -8,11 +8,14 @@
 #include <QDateTime>
 #include <QTimeZone>
 #include <cstdint>
+#include <optional>
 
 class LocalTimeConverter {
 public:
-    // `local` is date and time as milliseconds since 1970-01-01 00:00 on the wall clock.
-    std::int64_t toEpoch(std::int64_t local, QDate date, QTime time);
+    // `local` is date and time as milliseconds since 1970-01-01 00:00 on the
+    // wall clock; none when the local clock skipped that time (a change to
+    // summer time).
+    std::optional<std::int64_t> toEpoch(std::int64_t local, QDate date, QTime time);
 
 private:
     void learnSpanAround(std::int64_t local, std::int64_t epoch);

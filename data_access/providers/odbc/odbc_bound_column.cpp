@@ -277,7 +277,8 @@ bool OdbcBoundColumn::appendTime(RowStore &store, int column, const Cell &c)
     if (type != ftDateTime || !parseDateTime(c.data, c.indicator, date, time))
         return false;
     const std::int64_t local = (date.toJulianDay() - kEpochJulianDay) * kDay + time.msecsSinceStartOfDay();
-    return store.appendDateTime(column, localTime_.toEpoch(local, date, time), Qt::LocalTime);
+    const std::optional<std::int64_t> epoch = localTime_.toEpoch(local, date, time);
+    return epoch && store.appendDateTime(column, *epoch, Qt::LocalTime);
 }
 
 void OdbcBoundColumn::append(RowFill &fill, int column, SQLULEN row)

@@ -171,10 +171,26 @@ private:
 QVariant odbcTimeValue(const QString &text, QMetaType type)
 {
     const QString s = text.trimmed();
-    const QVariant value = type.id() == QMetaType::QTime ? QVariant(QTime::fromString(s, Qt::ISODateWithMs))
-                                                         : QVariant(QDateTime::fromString(s, Qt::ISODateWithMs));
-    if (!hasSubMillisecondDigits(s) || !value.isValid())
-        return value.isValid() ? value : QVariant(s);
+    QVariant value;
+    if (type.id() == QMetaType::QTime) {
+        const QTime t = QTime::fromString(s, Qt::ISODateWithMs);
+        if (t.isValid())
+            value = t;
+    } else if (const QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs); dt.isValid()) {
+        value = dt;
+    } else {
+        // A time the local clock skipped (the change to summer time) is kept
+        // as written, so it shows and writes back unchanged; filters read the
+        // instant that far past midnight.
+        const QDateTime asUtc = QDateTime::fromString(s + u'Z', Qt::ISODateWithMs);
+        const QDateTime midnight(asUtc.date(), QTime(0, 0));
+        if (asUtc.isValid() && midnight.isValid())
+            return QVariant::fromValue(PreciseTime{midnight.addMSecs(asUtc.time().msecsSinceStartOfDay()), s});
+    }
+    if (!value.isValid()) // not a time Qt reads: the driver's text as it came
+        return QVariant(s);
+    if (!hasSubMillisecondDigits(s))
+        return value;
     return QVariant::fromValue(PreciseTime{value, s});
 }
 
