@@ -35,6 +35,16 @@ std::shared_ptr<QSqlQuery> CommandRunner::run(Session &session, const QString &t
     } catch (const EOleException &e) {
         throw EOleException(e.message(), name, e.nativeCode());
     }
+    if (options.serverCursor) {
+        Session::CursorRequest request{sql, {}, options.exactDecimals, name};
+        for (const QString &n : names)
+            request.values.insert(n, session.bindable(values.value(n)));
+        StatementTrace declared;
+        if (auto page = session.declareCursor(request, declared)) {
+            trace_ = std::move(declared);
+            return page;
+        }
+    }
     StatementTrace trace(session, name, sql);
     auto fail = [&](const QSqlQuery &q) {
         session.noteFailure(q);

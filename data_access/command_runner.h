@@ -17,6 +17,9 @@ public:
         bool forwardOnly = true;
         bool exactDecimals = false;
         bool fetches = false; // the caller reads the rows: takeTrace() carries on
+        // A query read a page at a time: on a server cursor of its own where
+        // the engine declares one (Session::declareCursor).
+        bool serverCursor = false;
     };
 
     // The parameter names found in the text (empty while ParamCheck is off).

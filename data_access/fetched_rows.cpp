@@ -93,6 +93,11 @@ void FetchedRows::fetch(qsizetype limit, const QString &component)
         trace_.pause(store_.rowCount());
 }
 
+bool FetchedRows::blocks(const Session &session) const
+{
+    return !exhausted_ && session.halfReadResultBlocks() && !(cursor_ && cursor_->leavesSessionFree());
+}
+
 void FetchedRows::readDone()
 {
     exhausted_ = true;

@@ -33,6 +33,9 @@ public:
     // reading it failed part-way and the cursor was lost (cutShort()).
     bool exhausted() const { return exhausted_; }
     bool cutShort() const { return cutShort_; }
+    // Whether the half-read result keeps other statements of `session`
+    // waiting (a server cursor of its own session keeps none).
+    bool blocks(const Session &session) const;
 
     const QList<ColumnDescription> &columns() const { return columns_; }
     // Names the base tables of the columns where the engine numbers them.

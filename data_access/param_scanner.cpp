@@ -36,9 +36,11 @@ qsizetype escapedStringEnd(const QString &sql, qsizetype i)
 }
 } // namespace
 
-QStringList scanParameters(const QString &sql, bool dollarQuotes)
+namespace {
+// Calls `found` with the start (at the ':') and end of every parameter.
+template <typename Found>
+void walkParameters(const QString &sql, bool dollarQuotes, Found found)
 {
-    QStringList names;
     const qsizetype n = sql.size();
     qsizetype i = 0;
     auto skipPast = [&](QStringView close) {
@@ -77,12 +79,41 @@ QStringList scanParameters(const QString &sql, bool dollarQuotes)
             const qsizetype start = ++i;
             while (i < n && isNamePart(sql[i]))
                 ++i;
-            const QString name = sql.mid(start, i - start);
-            if (!names.contains(name, Qt::CaseInsensitive))
-                names.append(name);
+            found(start - 1, i);
         } else {
             ++i;
         }
     }
+}
+} // namespace
+
+QStringList scanParameters(const QString &sql, bool dollarQuotes)
+{
+    QStringList names;
+    walkParameters(sql, dollarQuotes, [&](qsizetype start, qsizetype end) {
+        const QString name = sql.mid(start + 1, end - start - 1);
+        if (!names.contains(name, Qt::CaseInsensitive))
+            names.append(name);
+    });
     return names;
+}
+
+NumberedParameters numberedParameters(const QString &sql, bool dollarQuotes)
+{
+    NumberedParameters out;
+    qsizetype copied = 0;
+    walkParameters(sql, dollarQuotes, [&](qsizetype start, qsizetype end) {
+        const QString name = sql.mid(start + 1, end - start - 1);
+        qsizetype k = 0;
+        while (k < out.names.size() && out.names[k].compare(name, Qt::CaseInsensitive) != 0)
+            ++k;
+        if (k == out.names.size()) {
+            out.names.append(name);
+        }
+        out.text += QStringView(sql).mid(copied, start - copied);
+        out.text += u'$' + QString::number(k + 1);
+        copied = end;
+    });
+    out.text += QStringView(sql).mid(copied);
+    return out;
 }

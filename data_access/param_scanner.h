@@ -12,3 +12,12 @@
 // With dollarQuotes (PostgreSQL), $$...$$, $tag$...$tag$ and E'...' (with
 // backslash escapes) are strings too.
 QStringList scanParameters(const QString &sql, bool dollarQuotes = false);
+
+// The text with each :name written as $1, $2, ... (PostgreSQL's own
+// placeholders; one name is one number wherever it stands), and the names
+// in number order, spelled as they first appear. Skips what scanParameters skips.
+struct NumberedParameters {
+    QString text;
+    QStringList names;
+};
+NumberedParameters numberedParameters(const QString &sql, bool dollarQuotes);

@@ -82,7 +82,7 @@ RowWriter RowEditor::writer(Session &session, const QString &sqlTable, const QSt
 // second session writes beside it.
 Session &RowEditor::writeSession(Session &session, const QString &component)
 {
-    if (rows_.exhausted() || session.halfReadResultBlocks())
+    if (rows_.exhausted() || rows_.blocks(session))
         return session; // nothing half read: the rest was read before the write
     if (!beside_) {
         if (!session.writesBesideHalfReadResult())

@@ -173,8 +173,11 @@ void TCustomADODataSet::open()
             if (d->editor.identity()->key.isEmpty())
                 d->rowIdAlongside = d->editor.identity()->rowId;
         }
+        const bool server = d->cursorLocation == clUseServer;
         auto result = d->runner.run(session, openText(session), d->parameters,
-                                    {d->paramCheck, d->prepared, true, d->enableBCD, true}, Name());
+                                    {d->paramCheck, d->prepared, server || session.readsWholeResultsForwardOnly(),
+                                     d->enableBCD, true, server},
+                                    Name());
         StatementTrace trace = d->runner.takeTrace();
         if (!result->isSelect())
             throw EDatabaseError(QStringLiteral("%1: CommandText does not return a result set").arg(Name()));
@@ -300,7 +303,7 @@ void TCustomADODataSet::ensureRow(int row)
 
 void TCustomADODataSet::readRestOfCursor()
 {
-    if (Active() && !d->rows.exhausted() && d->session->halfReadResultBlocks())
+    if (Active() && d->rows.blocks(*d->session))
         fetchAll();
 }
 

@@ -14,6 +14,9 @@ public:
     // identity when `fill` reads one, then fill.endRow(). Nothing is filled
     // at the end or on a failure.
     virtual Step readRow(RowFill &fill) = 0;
+    // Whether the rows come through a session of their own, so that a
+    // half-read result keeps no statement of the dataset's session waiting.
+    virtual bool leavesSessionFree() const { return false; }
     // After Failed: the engine's text and error code.
     const QString &failureText() const { return failureText_; }
     const QString &failureCode() const { return failureCode_; }

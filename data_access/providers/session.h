@@ -10,6 +10,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -20,6 +21,7 @@
 enum class Engine { SQLite, PostgreSQL, Odbc };
 
 class RowCursor;
+class StatementTrace;
 
 // One column of a result as the dataset types it: the only description of
 // a result's columns, made by the session for its engine.
@@ -160,6 +162,30 @@ public:
     // Reads the rows of `query`, just executed, into a dataset: through Qt's
     // cursor unless the engine has a faster way to them.
     virtual std::unique_ptr<RowCursor> openCursor(const std::shared_ptr<QSqlQuery> &query);
+
+    // Whether a result read whole at once (a client cursor) is best run
+    // forward-only, as a stream. PostgreSQL's stream is a result object per
+    // row: it hands the whole result over in one piece instead.
+    virtual bool readsWholeResultsForwardOnly() const { return true; }
+
+    // A server cursor: the rows of a query read a page at a time on a
+    // session of the engine's own, so that this one stays free for other
+    // statements while they are half read. Returns the executed first page
+    // for describeColumns and openCursor, with `trace` made to journal the
+    // rows; nullptr where the engine has none or the text is no query a
+    // cursor can hold (the caller then streams it on this session).
+    struct CursorRequest {
+        QString sql;                    // native text, :name parameters
+        QMap<QString, QVariant> values; // bindable values by name
+        bool exactDecimals = false;
+        QString component;
+    };
+    virtual std::shared_ptr<QSqlQuery> declareCursor(const CursorRequest &request, StatementTrace &trace)
+    {
+        Q_UNUSED(request);
+        Q_UNUSED(trace);
+        return nullptr;
+    }
 
     // Whether a result read half-way keeps the session from running another
     // statement: most engines drop it, so its rest is read first. SQLite

@@ -96,8 +96,9 @@ void TestGridLarge::halfReadCursorLetsOthersWrite()
     QCOMPARE(rig.table.RecNo(), 3 * Page);
 }
 
-// PostgreSQL reads the rest of a half-read cursor before a write on its
-// connection; the rows streaming in under the new row keep it in its place.
+// PostgreSQL's server cursor reads on its own session: an insert over it
+// commits at once without reading the rest, which comes from the cursor
+// afterwards and keeps the new row in its place.
 void TestGridLarge::insertIntoHalfReadPostgreSqlCursor()
 {
     const EngineProfile e = engineNamed(QStringLiteral("postgresql"), dir_.path());
@@ -119,12 +120,15 @@ void TestGridLarge::insertIntoHalfReadPostgreSqlCursor()
     QTest::keyClicks(rig.editor(), QStringLiteral("new"));
     rig.key(Qt::Key_Up);
     QVERIFY2(rig.dialogs.shown.isEmpty(), qPrintable(rig.dialogs.texts().join(u'\n')));
-    QCOMPARE(rig.model().rowCount(), 3 * Page + 1);
+    QCOMPARE(rig.model().rowCount(), Page + 1);
     QCOMPARE(rig.cell(2, 1), QStringLiteral("new"));
     QCOMPARE(rig.cell(3, 1), QStringLiteral("r3"));
-    QCOMPARE(rig.cell(3 * Page, 1), QStringLiteral("r%1").arg(3 * Page));
     QCOMPARE(rig.table.RecNo(), 2);
     QCOMPARE(scalar(e, QStringLiteral("SELECT v FROM gr_pages WHERE id = 100000")).toString(), QStringLiteral("new"));
+    rig.table.Last();
+    QCOMPARE(rig.model().rowCount(), 3 * Page + 1);
+    QCOMPARE(rig.cell(3 * Page, 1), QStringLiteral("r%1").arg(3 * Page));
+    QCOMPARE(rig.cell(2, 1), QStringLiteral("new"));
 }
 
 QTEST_MAIN(TestGridLarge)

@@ -1,0 +1,42 @@
+#pragma once
+// PostgreSQL rows read from libpq's text straight into the typed columns:
+// results that hold many rows (a client open's whole result, a page of a
+// server cursor), each value parsed by its column's type oid without a
+// QVariant or a UTF-16 copy. Types it does not parse itself are read the
+// way Qt's driver reads them, from the same result.
+#include "data_access/providers/row_cursor.h"
+#include <libpq-fe.h>
+#include <QSqlQuery>
+#include <memory>
+#include <vector>
+
+class PgServerCursor;
+class Session;
+
+class PgRowCursor : public RowCursor {
+public:
+    // `page` is an executed query on a QPSQL result of all its rows;
+    // `server`, when given, hands out the pages after it.
+    PgRowCursor(Session &session, std::shared_ptr<QSqlQuery> page, std::shared_ptr<PgServerCursor> server = {});
+    ~PgRowCursor() override;
+
+    Step readRow(RowFill &fill) override;
+    bool leavesSessionFree() const override { return bool(server_); }
+
+private:
+    enum class Parse { Qt, Int, Double, Decimal, Bool, Text, Date, Time, Timestamp, TimestampTz, Bytes };
+    void startPage(std::shared_ptr<QSqlQuery> page);
+    void plan(const RowFill &fill);
+    void readCell(RowFill &fill, int column, Parse parse);
+    // Qt's value of a cell, as the driver's own cursor gives it.
+    QVariant qtValue(const RowFill &fill, int column);
+
+    Session &session_;
+    std::shared_ptr<QSqlQuery> page_;
+    std::shared_ptr<PgServerCursor> server_;
+    const PGresult *result_ = nullptr;
+    int row_ = 0, rows_ = 0;
+    bool onQtRow_ = false; // page_ stands on row_ for qtValue
+    std::vector<Parse> parse_;
+    QByteArray bytes_; // bytea, decoded
+};

@@ -1,0 +1,259 @@
+#include "data_access/providers/postgresql/pg_session.h"
+#include "data_access/precise_time.h"
+#include "data_access/providers/postgresql/pg_oids.h"
+#include "data_access/providers/postgresql/pg_row_cursor.h"
+#include "data_access/providers/postgresql/pg_server_cursor.h"
+#include "data_access/providers/waiting_call.h"
+#include "data_access/statement_trace.h"
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+
+const PGresult *pgResultOf(const QSqlQuery &query)
+{
+    const QVariant h = query.result() ? query.result()->handle() : QVariant();
+    if (qstrcmp(h.typeName(), "pg_result*") != 0) // what Qt names PGresult*
+        return nullptr;
+    return *static_cast<PGresult *const *>(h.constData());
+}
+
+QMetaType qtTypeOfOid(int oid)
+{
+    switch (oid) {
+    case pgoid::Bool: return QMetaType::fromType<bool>();
+    case pgoid::Int8: return QMetaType::fromType<qlonglong>();
+    case pgoid::Int2: case pgoid::Int4: case 24: case 28: case 29: // regproc, xid, cid
+        return QMetaType::fromType<int>();
+    case pgoid::Numeric: case pgoid::Float4: case pgoid::Float8: return QMetaType::fromType<double>();
+    case pgoid::Date: case 702: case 703: return QMetaType::fromType<QDate>(); // abstime, reltime
+    case pgoid::Time: case pgoid::TimeTz: return QMetaType::fromType<QTime>();
+    case pgoid::Timestamp: case pgoid::TimestampTz: return QMetaType::fromType<QDateTime>();
+    case pgoid::Bytea: return QMetaType::fromType<QByteArray>();
+    default: return QMetaType::fromType<QString>();
+    }
+}
+
+PgSession::PgSession(QSqlDatabase db, SessionSetup setup, OpenRequest request)
+    : QtSession(std::move(db), std::move(setup)), request_(std::move(request))
+{
+}
+
+bool PgSession::isBroken() const
+{
+    PGconn *pg = connection();
+    // Reads what has arrived, without asking the server anything: a
+    // server that went away has closed this socket too.
+    if (pg && cursorLost_->exchange(false) && !isWaiting() && PQstatus(pg) == CONNECTION_OK)
+        PQconsumeInput(pg);
+    return pg && PQstatus(pg) == CONNECTION_BAD;
+}
+
+bool PgSession::inTransaction() const
+{
+    PGconn *pg = connection();
+    const PGTransactionStatusType status = pg ? PQtransactionStatus(pg) : PQTRANS_UNKNOWN;
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+// The name goes to to_regclass as a bound text, so the server parses it
+// as a name and nothing else; the key comes from pg_index by the oid.
+RowIdentity PgSession::rowIdentity(const QString &table) const
+{
+    QSqlQuery q = newQuery(false, true);
+    q.prepare(QStringLiteral("SELECT c.oid, c.relkind FROM pg_class c WHERE c.oid = to_regclass(?)"));
+    q.addBindValue(table);
+    if (!q.exec() || !q.next())
+        return {};
+    const qlonglong oid = q.value(0).toLongLong();
+    const QString kind = q.value(1).toString();
+    q.finish();
+    RowIdentity out;
+    // A partitioned table's ctid repeats across its partitions.
+    out.rowId = kind == u"r" ? QStringLiteral("ctid") : QString();
+    out.returning = kind == u"r" || kind == u"p";
+    q.prepare(QStringLiteral("SELECT a.attname FROM pg_index i "
+                             "CROSS JOIN LATERAL unnest(CAST(i.indkey AS int2[])) WITH ORDINALITY AS k(attnum, n) "
+                             "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
+                             "WHERE i.indrelid = ? AND i.indisprimary ORDER BY k.n"));
+    q.addBindValue(oid);
+    if (q.exec())
+        while (q.next())
+            out.key << q.value(0).toString();
+    return out;
+}
+
+bool PgSession::runWaiting(QSqlQuery &, const std::function<bool()> &call, Wait wait)
+{
+    PGconn *pg = connection();
+    if (!pg || !StatementTrace::anyWorking())
+        return call();
+    if (wait == Wait::Fetch) {
+        waitForRow(pg);
+        return call();
+    }
+    // QPSQL's exec sends and then blocks in libpq: a worker waits there.
+    return waitOnWorker(call, stops(pg));
+}
+
+// Names the tables libpq numbered (adjustColumn) from the catalog.
+void PgSession::resolveBaseTables(QList<ColumnDescription> &columns) const
+{
+    QSqlQuery q = newQuery(false, true);
+    q.prepare(QStringLiteral("SELECT n.nspname, c.relname, a.attname FROM pg_class c "
+                             "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                             "JOIN pg_attribute a ON a.attrelid = c.oid WHERE c.oid = ? AND a.attnum = ?"));
+    for (ColumnDescription &c : columns) {
+        if (c.baseTableOid == 0 || !c.baseTable.isEmpty())
+            continue;
+        q.addBindValue(qlonglong(c.baseTableOid));
+        q.addBindValue(c.baseColumnNumber);
+        if (q.exec() && q.next()) {
+            c.baseSchema = q.value(0).toString();
+            c.baseTable = q.value(1).toString();
+            c.baseColumn = q.value(2).toString();
+        }
+        q.finish();
+    }
+}
+
+QList<ColumnDescription> PgSession::describeColumns(const QSqlQuery &query, bool exactDecimals) const
+{
+    const PGresult *result = query.isForwardOnly() ? nullptr : pgResultOf(query);
+    if (!result)
+        return QtSession::describeColumns(query, exactDecimals);
+    QList<ColumnDescription> out;
+    for (int i = 0; i < PQnfields(result); ++i) {
+        const int oid = int(PQftype(result, i));
+        const QString name = QString::fromUtf8(PQfname(result, i));
+        ColumnDescription c{name, {}, name, fieldTypeOf(qtTypeOfOid(oid))};
+        c.baseTableOid = PQftable(result, i);
+        c.baseColumnNumber = PQftablecol(result, i);
+        c.exactText = pgoid::isTime(oid);
+        if (oid == pgoid::Numeric) {
+            // numeric(p,s) carries (p << 16 | s) + 4; unconstrained, -1
+            const int modifier = PQfmod(result, i);
+            c.type = exactDecimals ? ftBCD : ftFloat;
+            c.scale = modifier >= 4 ? (modifier - 4) & 0xffff : -1;
+        }
+        out.append(c);
+    }
+    return out;
+}
+
+void PgSession::adjustColumn(ColumnDescription &column, const QSqlField &field, int index, const QSqlQuery &query) const
+{
+    // libpq names the base table by number; Qt's own lookup of the name
+    // runs a second query, which a streamed result refuses. The number
+    // is named when a write needs it (resolveBaseTables).
+    if (const PGresult *result = pgResultOf(query)) {
+        column.baseTable.clear();
+        column.baseTableOid = PQftable(result, index);
+        column.baseColumnNumber = PQftablecol(result, index);
+    }
+    if (field.typeID() == pgoid::Numeric) {
+        column.type = ftBCD;
+        column.scale = reportedScale(field);
+    }
+    column.exactText = pgoid::isTime(field.typeID()); // Qt reads them to the millisecond
+}
+
+// The server's text of a time value, kept beside Qt's reading of it when
+// it holds more than milliseconds or a zone Qt's value drops.
+QVariant PgSession::exactValue(const QSqlQuery &query, int column) const
+{
+    const QVariant qt = query.value(column);
+    const PGresult *result = qt.isNull() ? nullptr : pgResultOf(query);
+    if (!result || !pgoid::isTime(int(PQftype(result, column))))
+        return qt;
+    // A streamed (single-row) result holds the current row alone.
+    const int row = PQntuples(result) == 1 ? 0 : query.at();
+    if (row < 0 || row >= PQntuples(result) || PQgetisnull(result, row, column))
+        return qt;
+    const QString text = QString::fromUtf8(PQgetvalue(result, row, column));
+    // A QTime cannot hold the zone of a time with time zone either.
+    const bool zoneLost = qt.typeId() == QMetaType::QTime && (text.contains(u'+') || text.contains(u'-'));
+    if (!hasSubMillisecondDigits(text) && !zoneLost)
+        return qt;
+    return QVariant::fromValue(PreciseTime{qt, text});
+}
+
+// Until the next row of a streamed result has arrived, without a thread:
+// the socket is polled and the progress window pulsed. A failed
+// connection ends the wait; the fetch then reports why.
+void PgSession::waitForRow(PGconn *pg)
+{
+    if (!PQisBusy(pg))
+        return; // the common case: libpq holds the row already
+    CancelOnPulse stopper(stops(pg));
+    while (PQisBusy(pg)) {
+        pollfd p{PQsocket(pg), POLLIN, 0};
+        ::poll(&p, 1, 10);
+        if (!PQconsumeInput(pg))
+            return;
+        stopper.pulse();
+    }
+}
+
+// The cancel object is taken before any worker uses the connection.
+// PQcancel waits for the server's answer, which a suspended server never
+// gives: it goes from a thread of its own that shares the object.
+WaitingCallStops PgSession::stops(PGconn *pg)
+{
+    std::shared_ptr<PGcancel> cancel(PQgetCancel(pg), PQfreeCancel);
+    return {[cancel] {
+                if (!cancel)
+                    return;
+                std::thread([cancel] {
+                    char error[256];
+                    PQcancel(cancel.get(), error, sizeof error);
+                }).detach();
+            },
+            // A server that does not answer the cancel (suspended,
+            // unreachable) loses the connection instead.
+            [pg] { ::shutdown(PQsocket(pg), SHUT_RDWR); }};
+}
+
+PGconn *PgSession::connection() const
+{
+    const QSqlDatabase &db = qtDatabase();
+    if (!db.isValid())
+        return nullptr; // closed
+    // The driver keeps one PGconn from open to close.
+    if (!pg_) {
+        const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+        if (qstrcmp(h.typeName(), "pg_conn*") == 0) // what Qt names PGconn*
+            pg_ = *static_cast<PGconn *const *>(h.constData());
+    }
+    return pg_;
+}
+
+std::unique_ptr<RowCursor> PgSession::openCursor(const std::shared_ptr<QSqlQuery> &query)
+{
+    if (const PgCursorPage *page = std::get_deleter<PgCursorPage>(query))
+        return std::make_unique<PgRowCursor>(*this, query, page->cursor);
+    // A stream holds one row a result: Qt's cursor reads it.
+    const PGresult *result = query->isForwardOnly() ? nullptr : pgResultOf(*query);
+    if (result && PQresultStatus(result) == PGRES_TUPLES_OK)
+        return std::make_unique<PgRowCursor>(*this, query);
+    return QtSession::openCursor(query);
+}
+
+std::shared_ptr<QSqlQuery> PgSession::declareCursor(const CursorRequest &request, StatementTrace &trace)
+{
+    // A transaction the user began sees rows no other session sees: the
+    // rows are read here, in it.
+    if (inTransaction() || !PgServerCursor::canHold(request.sql))
+        return nullptr;
+    const std::shared_ptr<PgServerCursor> cursor = PgServerCursor::declare(request_, request, trace, cursorLost_);
+    if (!cursor)
+        return nullptr;
+    try {
+        return cursor->fetch();
+    } catch (const EOleException &e) {
+        throw EOleException(trace.fail(e.message()), request.component, e.nativeCode());
+    }
+}
