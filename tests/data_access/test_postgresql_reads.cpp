@@ -12,6 +12,7 @@
 #include "tests/data_access/engine_fixture.h"
 #include <QtTest>
 #include <cstring>
+#include <ctime>
 
 class TestPostgreSqlReads : public QObject {
     Q_OBJECT
@@ -20,11 +21,13 @@ private slots:
     void initTestCase();
     void libpqReadsAsQtDoes_data();
     void libpqReadsAsQtDoes();
+    void zoneWithSecondsKeepsItsInstant();
     void serverCursorReadsAsClientDoes_data();
     void serverCursorReadsAsClientDoes();
     void halfReadCursorLeavesConnectionFree();
     void closeDoesNotReadTheRest();
     void cursorInUserTransactionSeesItsRows();
+    void cursorSessionLogsInAsTheConnection();
 
 private:
     EngineProfile pg_;
@@ -85,7 +88,15 @@ INSERT INTO pr_values VALUES
   '1970-01-01', '23:59:59.999999', '00:00:00+00', '2038-01-19 03:14:07.999', '1900-01-01 00:00:00+00',
   '{{1,2},{3,4}}', '[]', '00000000-0000-0000-0000-000000000000', '-1 year', 1),
  (6, '12.5', '7', '-0', '0', 2, 2, false, '\xdeadbeef', 'tail  ', 'ok', 'z', '2000-01-01', '13:14:15',
-  '13:14:15.123456-02', '2000-01-01 00:00:00', '2000-01-01 00:00:00-05', '{7}', '1', NULL, '1 mon', 2))";
+  '13:14:15.123456-02', '2000-01-01 00:00:00', '2000-01-01 00:00:00-05', '{7}', '1', NULL, '1 mon', 2),
+ (7, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, '2021-03-14 02:30:00',
+  '2021-03-14 07:30:00+00', NULL, NULL, NULL, NULL, NULL),
+ (8, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, '2021-11-07 01:30:00.25',
+  '2021-11-07 05:59:59.999+00', NULL, NULL, NULL, NULL, NULL),
+ (9, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, '2021-03-14 01:59:59.999',
+  '1883-11-18 12:00:00+00', NULL, NULL, NULL, NULL, NULL),
+ (10, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, '2021-03-14 03:00:00',
+  '2021-11-07 06:00:00+00', NULL, NULL, NULL, NULL, NULL))";
 
 const QString kSelectAll = QStringLiteral("SELECT * FROM pr_values ORDER BY id");
 
@@ -148,6 +159,9 @@ QList<QVariantList> rowsOf(TADOQuery &q)
 void TestPostgreSqlReads::initTestCase()
 {
     QVERIFY(dir_.isValid());
+    // Local times with a daylight-saving gap and overlap (rows 7 to 10).
+    qputenv("TZ", "America/New_York");
+    tzset();
     Decimal::registerMetaType(); // their texts are compared
     PreciseTime::registerMetaType();
     pg_ = engineNamed(QStringLiteral("postgresql"), dir_.path());
@@ -192,7 +206,7 @@ void TestPostgreSqlReads::libpqReadsAsQtDoes()
                      && a.baseTableOid == b.baseTableOid && a.baseColumnNumber == b.baseColumnNumber,
                  qPrintable(a.name));
     }
-    QCOMPARE(viaLibpq.rowCount(), 6);
+    QCOMPARE(viaLibpq.rowCount(), 10);
     QCOMPARE(viaLibpq.rowCount(), viaQt.rowCount());
     for (int r = 0; r < viaQt.rowCount(); ++r)
         for (int c = 0; c < viaQt.columnCount(); ++c)
@@ -216,6 +230,21 @@ void TestPostgreSqlReads::libpqReadsAsQtDoes()
                  QStringLiteral("123456789012345678901234567890.123456789012"));
 }
 
+// Before 1901 many zones had offsets in seconds (+05:41:16), which Qt's
+// driver does not read (it gives 1970); the instant is kept.
+void TestPostgreSqlReads::zoneWithSecondsKeepsItsInstant()
+{
+    REQUIRE_PG();
+    const std::unique_ptr<Session> session = openSession(pg_.connectionString, cmUnknown, std::nullopt);
+    QSqlQuery set = session->newQuery(false, true);
+    QVERIFY(set.exec(QStringLiteral("SET TimeZone = 'Asia/Kathmandu'")));
+    RowStore store;
+    QList<ColumnDescription> columns;
+    readAll(*session, QStringLiteral("SELECT CAST('1900-01-01 00:00:00+00' AS timestamptz)"), false, true, store, columns);
+    QCOMPARE(store.value(0, 0).toDateTime().toMSecsSinceEpoch(),
+             QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch());
+}
+
 // The pages of a server cursor hold what a client open holds.
 void TestPostgreSqlReads::serverCursorReadsAsClientDoes_data() { libpqReadsAsQtDoes_data(); }
 
@@ -233,7 +262,7 @@ void TestPostgreSqlReads::serverCursorReadsAsClientDoes()
     c.query.setCursorLocation(clUseServer);
     c.query.Open();
     const QList<QVariantList> server = rowsOf(c.query);
-    QCOMPARE(server.size(), 360);
+    QCOMPARE(server.size(), 600);
     QCOMPARE(server.size(), client.size());
     for (int r = 0; r < client.size(); ++r)
         for (int f = 0; f < client[r].size(); ++f)
@@ -322,6 +351,25 @@ void TestPostgreSqlReads::cursorInUserTransactionSeesItsRows()
     c.execute(QStringLiteral("ROLLBACK"));
     c.query.Open();
     QCOMPARE(c.query.RecordCount(), 0);
+}
+
+// The password typed at the login prompt is in no connection string: the
+// cursor's session logs in with what the connection logged in with.
+void TestPostgreSqlReads::cursorSessionLogsInAsTheConnection()
+{
+    REQUIRE_PG();
+    ScriptedLoginPrompter prompter;
+    prompter.answer = LoginCredentials{pg_.userName, pg_.password};
+    setLoginPrompter(&prompter);
+    Linked c(pg_.withoutCredentials);
+    c.connection.setLoginPrompt(true);
+    c.query.setCursorLocation(clUseServer);
+    c.query.setSQLText(QStringLiteral("SELECT g FROM generate_series(1, 1000) g"));
+    c.query.Open();
+    setLoginPrompter(nullptr);
+    QCOMPARE(prompter.askedFor.size(), 1);
+    c.query.Last();
+    QCOMPARE(c.query.Fields(0).Value().toInt(), 1000);
 }
 
 QTEST_MAIN(TestPostgreSqlReads)

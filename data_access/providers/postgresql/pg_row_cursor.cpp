@@ -279,7 +279,7 @@ void PgRowCursor::readCell(RowFill &fill, int c, Parse parse)
         if (parse == Parse::Timestamp) {
             if (rest != 0)
                 break;
-            msecs = QDateTime(date, time, Qt::LocalTime).toMSecsSinceEpoch();
+            msecs = localMsecs(date, time);
         } else {
             int zone;
             if (!parseZone(p + 11 + clock, rest, zone))
@@ -299,6 +299,29 @@ void PgRowCursor::readCell(RowFill &fill, int c, Parse parse)
         break;
     }
     fill.append(c, qtValue(fill, c));
+}
+
+std::int64_t PgRowCursor::localMsecs(const QDate &date, const QTime &time)
+{
+    const std::int64_t day = date.toJulianDay(), hour = day * 24 + time.hour();
+    const std::int64_t asUtc = (day - kEpochJulianDay) * kMsecsPerDay + time.msecsSinceStartOfDay();
+    HourOffset &o = offsets_[std::size_t(hour) % offsets_.size()];
+    if (o.hour != hour) {
+        // Steady: no change of offset from an hour before to an hour after,
+        // so every wall-clock time in it is one instant, its value less the
+        // offset. Near a change (a gap, a repeated hour) Qt decides each.
+        const std::int64_t hourUtc = (day - kEpochJulianDay) * kMsecsPerDay + std::int64_t(time.hour()) * 3600000;
+        const QDateTime start(date, QTime(time.hour(), 0), Qt::LocalTime);
+        const std::int64_t instant = start.toMSecsSinceEpoch();
+        const auto offsetAt = [](std::int64_t msecs) {
+            return std::int64_t(QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime).offsetFromUtc()) * 1000;
+        };
+        o.hour = hour;
+        o.offset = hourUtc - instant;
+        o.steady = start.time().minute() == 0 && start.time().hour() == time.hour()
+            && offsetAt(instant - 3600000) == o.offset && offsetAt(instant + 7200000) == o.offset;
+    }
+    return o.steady ? asUtc - o.offset : QDateTime(date, time, Qt::LocalTime).toMSecsSinceEpoch();
 }
 
 QVariant PgRowCursor::qtValue(const RowFill &fill, int column)
