@@ -9,6 +9,7 @@
 #include "data_access/providers/open_session.h"
 #include "data_access/providers/row_cursor.h"
 #include "data_access/providers/row_fill.h"
+#include "data_access/statement_trace.h"
 #include "tests/data_access/engine_fixture.h"
 #include <QtTest>
 #include <cstring>
@@ -28,6 +29,7 @@ private slots:
     void closeDoesNotReadTheRest();
     void cursorInUserTransactionSeesItsRows();
     void cursorSessionLogsInAsTheConnection();
+    void cancelEndsAPageThatWaits();
 
 private:
     EngineProfile pg_;
@@ -370,6 +372,45 @@ void TestPostgreSqlReads::cursorSessionLogsInAsTheConnection()
     QCOMPARE(prompter.askedFor.size(), 1);
     c.query.Last();
     QCOMPARE(c.query.Fields(0).Value().toInt(), 1000);
+}
+
+namespace {
+// Asks the working statement to stop once it has worked for a while, as the
+// progress window's Cancel does.
+struct StopAfter : StatementObserver {
+    QElapsedTimer clock;
+    qint64 afterMs;
+    explicit StopAfter(qint64 ms) : afterMs(ms) { clock.start(); }
+    void statementChanged(const StatementEvent &) override {}
+    bool statementWorking(const StatementEvent &) override { return clock.elapsed() > afterMs; }
+};
+} // namespace
+
+// A page the server is slow to produce is cancelled on the cursor's own
+// session; the connection works on.
+void TestPostgreSqlReads::cancelEndsAPageThatWaits()
+{
+    REQUIRE_PG();
+    Linked c(pg_.connectionString);
+    c.query.setCursorLocation(clUseServer);
+    c.query.setSQLText(QStringLiteral("SELECT g, CASE WHEN g > 300 THEN pg_sleep(30) END FROM generate_series(1, 1000) g"));
+    c.query.Open();
+    StopAfter stop(300);
+    addStatementObserver(&stop);
+    QString failure;
+    try {
+        c.query.Last();
+    } catch (const EOleException &e) {
+        failure = e.message();
+    }
+    removeStatementObserver(&stop);
+    QCOMPARE(failure, cancelledText());
+    QVERIFY2(stop.clock.elapsed() < 10000, qPrintable(QString::number(stop.clock.elapsed())));
+    c.query.Close();
+    QVERIFY(c.connection.Connected());
+    c.query.setSQLText(QStringLiteral("SELECT 7"));
+    c.query.Open();
+    QCOMPARE(c.query.Fields(0).Value().toInt(), 7);
 }
 
 QTEST_MAIN(TestPostgreSqlReads)

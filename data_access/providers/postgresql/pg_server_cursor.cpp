@@ -154,8 +154,11 @@ std::shared_ptr<PgServerCursor> PgServerCursor::declare(const OpenRequest &login
         return nullptr;
     const QString declare = QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR %2").arg(kCursor, numbered.text);
     trace = StatementTrace(*cursor->session_, request.component, declare);
-    PGresult *result = PQexecParams(pg, declare.toUtf8().constData(), int(params.size()), types.data(),
-                                    values.data(), lengths.data(), formats.data(), 0);
+    const QByteArray text = declare.toUtf8();
+    PGresult *result = cursor->waitFor([&] {
+        return PQexecParams(pg, text.constData(), int(params.size()), types.data(), values.data(), lengths.data(),
+                            formats.data(), 0);
+    });
     const bool declared = PQresultStatus(result) == PGRES_COMMAND_OK;
     if (!declared) {
         const EOleException failure = resultFailure(result, pg, request.component, trace);
@@ -174,7 +177,8 @@ std::shared_ptr<PgServerCursor> PgServerCursor::declare(const OpenRequest &login
 bool PgServerCursor::run(const QString &sql)
 {
     StatementTrace trace(*session_, component_, sql);
-    PGresult *result = PQexec(session_->connection(), sql.toUtf8().constData());
+    const QByteArray text = sql.toUtf8();
+    PGresult *result = waitFor([&] { return PQexec(session_->connection(), text.constData()); });
     const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
     if (ok)
         trace.end(-1);
@@ -182,6 +186,19 @@ bool PgServerCursor::run(const QString &sql)
         trace.fail(QString::fromUtf8(PQresultErrorMessage(result)).trimmed());
     PQclear(result);
     return ok;
+}
+
+// A statement sent while the progress window can show it and cancel it:
+// a suspended server would otherwise hold the window (CLOSE included).
+PGresult *PgServerCursor::waitFor(const std::function<PGresult *()> &send)
+{
+    PGresult *result = nullptr;
+    QSqlQuery unused = session_->newQuery(false, true);
+    session_->runWaiting(unused, [&] {
+        result = send();
+        return true;
+    }, Session::Wait::Execute);
+    return result;
 }
 
 std::shared_ptr<QSqlQuery> PgServerCursor::fetch()

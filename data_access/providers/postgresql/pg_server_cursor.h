@@ -30,6 +30,7 @@ private:
     PgServerCursor(std::unique_ptr<PgSession> session, QString component, bool exactDecimals,
                    std::shared_ptr<std::atomic<bool>> lost);
     bool run(const QString &sql);
+    PGresult *waitFor(const std::function<PGresult *()> &send);
 
     std::unique_ptr<PgSession> session_;
     QString component_;
