@@ -107,9 +107,8 @@ NumberedParameters numberedParameters(const QString &sql, bool dollarQuotes)
         qsizetype k = 0;
         while (k < out.names.size() && out.names[k].compare(name, Qt::CaseInsensitive) != 0)
             ++k;
-        if (k == out.names.size()) {
+        if (k == out.names.size())
             out.names.append(name);
-        }
         out.text += QStringView(sql).mid(copied, start - copied);
         out.text += u'$' + QString::number(k + 1);
         copied = end;

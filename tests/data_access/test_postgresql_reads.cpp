@@ -210,9 +210,15 @@ void TestPostgreSqlReads::libpqReadsAsQtDoes()
     }
     QCOMPARE(viaLibpq.rowCount(), 10);
     QCOMPARE(viaLibpq.rowCount(), viaQt.rowCount());
+    // 01:30 of the day clocks go back is two instants; which one Qt's
+    // QDateTime takes depends on the conversions before it (mktime starts
+    // from the last one's offset), so either is Qt's reading.
+    const int repeatedHour = 7, ts = 15;
+    const qint64 firstOf = QDateTime(QDate(2021, 11, 7), QTime(5, 30, 0, 250), Qt::UTC).toMSecsSinceEpoch();
+    QVERIFY(QList<qint64>({firstOf, firstOf + 3600000}).contains(viaLibpq.value(repeatedHour, ts).toDateTime().toMSecsSinceEpoch()));
     for (int r = 0; r < viaQt.rowCount(); ++r)
         for (int c = 0; c < viaQt.columnCount(); ++c)
-            QVERIFY2(sameValue(viaQt.value(r, c), viaLibpq.value(r, c)),
+            QVERIFY2((r == repeatedHour && c == ts) || sameValue(viaQt.value(r, c), viaLibpq.value(r, c)),
                      qPrintable(QStringLiteral("row %1, %2: Qt %3, libpq %4")
                                     .arg(r + 1).arg(viaQt.columnName(c), shown(viaQt.value(r, c)),
                                                     shown(viaLibpq.value(r, c)))));

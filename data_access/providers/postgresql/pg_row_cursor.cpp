@@ -279,7 +279,10 @@ void PgRowCursor::readCell(RowFill &fill, int c, Parse parse)
         if (parse == Parse::Timestamp) {
             if (rest != 0)
                 break;
-            msecs = localMsecs(date, time);
+            const std::optional<std::int64_t> local = localMsecs(date, time);
+            if (!local)
+                break; // near a change of offset: as Qt reads it
+            msecs = *local;
         } else {
             int zone;
             if (!parseZone(p + 11 + clock, rest, zone))
@@ -301,27 +304,25 @@ void PgRowCursor::readCell(RowFill &fill, int c, Parse parse)
     fill.append(c, qtValue(fill, c));
 }
 
-std::int64_t PgRowCursor::localMsecs(const QDate &date, const QTime &time)
+std::optional<std::int64_t> PgRowCursor::localMsecs(const QDate &date, const QTime &time)
 {
-    const std::int64_t day = date.toJulianDay(), hour = day * 24 + time.hour();
-    const std::int64_t asUtc = (day - kEpochJulianDay) * kMsecsPerDay + time.msecsSinceStartOfDay();
-    HourOffset &o = offsets_[std::size_t(hour) % offsets_.size()];
-    if (o.hour != hour) {
-        // Steady: no change of offset from an hour before to an hour after,
-        // so every wall-clock time in it is one instant, its value less the
-        // offset. Near a change (a gap, a repeated hour) Qt decides each.
-        const std::int64_t hourUtc = (day - kEpochJulianDay) * kMsecsPerDay + std::int64_t(time.hour()) * 3600000;
-        const QDateTime start(date, QTime(time.hour(), 0), Qt::LocalTime);
-        const std::int64_t instant = start.toMSecsSinceEpoch();
+    const std::int64_t day = date.toJulianDay(), midnight = (day - kEpochJulianDay) * kMsecsPerDay;
+    auto found = dayOffsets_.find(day);
+    if (found == dayOffsets_.end()) {
+        // Steady: one offset from before the day's first instant anywhere on
+        // earth to after its last, so every wall-clock time of the day is one
+        // instant, its value less the offset. Asked of localtime only: mktime
+        // would change the guess it starts from, which decides Qt's reading
+        // of a repeated hour.
         const auto offsetAt = [](std::int64_t msecs) {
             return std::int64_t(QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime).offsetFromUtc()) * 1000;
         };
-        o.hour = hour;
-        o.offset = hourUtc - instant;
-        o.steady = start.time().minute() == 0 && start.time().hour() == time.hour()
-            && offsetAt(instant - 3600000) == o.offset && offsetAt(instant + 7200000) == o.offset;
+        const std::int64_t before = offsetAt(midnight - 15 * 3600000), after = offsetAt(midnight + 39 * 3600000);
+        found = dayOffsets_.emplace(day, before == after ? std::optional<std::int64_t>(before) : std::nullopt).first;
     }
-    return o.steady ? asUtc - o.offset : QDateTime(date, time, Qt::LocalTime).toMSecsSinceEpoch();
+    if (!found->second)
+        return std::nullopt;
+    return midnight + time.msecsSinceStartOfDay() - *found->second;
 }
 
 QVariant PgRowCursor::qtValue(const RowFill &fill, int column)

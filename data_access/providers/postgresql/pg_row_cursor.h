@@ -8,6 +8,8 @@
 #include <libpq-fe.h>
 #include <QSqlQuery>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 class PgServerCursor;
@@ -30,8 +32,9 @@ private:
     void readCell(RowFill &fill, int column, Parse parse);
     // Qt's value of a cell, as the driver's own cursor gives it.
     QVariant qtValue(const RowFill &fill, int column);
-    // A local date and time as Qt's QDateTime reads it, in msecs since the epoch.
-    std::int64_t localMsecs(const QDate &date, const QTime &time);
+    // A local date and time as Qt's QDateTime reads it, in msecs since the
+    // epoch; nullopt on a day the zone's offset changes.
+    std::optional<std::int64_t> localMsecs(const QDate &date, const QTime &time);
 
     Session &session_;
     std::shared_ptr<QSqlQuery> page_;
@@ -41,13 +44,8 @@ private:
     bool onQtRow_ = false; // page_ stands on row_ for qtValue
     std::vector<Parse> parse_;
     QByteArray bytes_; // bytea, decoded
-    // The local zone's offset by hour (Julian day × 24 + hour), for the hours
-    // it is the same all through: asking the C library per value costs a
-    // system call (it looks at /etc/localtime each time).
-    struct HourOffset {
-        std::int64_t hour = -1;
-        std::int64_t offset = 0;
-        bool steady = false;
-    };
-    std::vector<HourOffset> offsets_ = std::vector<HourOffset>(1024);
+    // The local zone's offset by Julian day, for the days it is the same all
+    // through: asking the C library per value costs a system call (mktime
+    // looks at /etc/localtime each time). nullopt: the offset changes that day.
+    std::unordered_map<std::int64_t, std::optional<std::int64_t>> dayOffsets_;
 };
