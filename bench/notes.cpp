@@ -16,15 +16,19 @@ QString noteFor(const QString &name)
         {"client open (business", "as above"},
         {"versus Qt: memory (business", "the store is at the values' own bytes (ratio below 1.0 there); 0.35 of "
                                         "QSqlQueryModel is under that floor"},
-        {"PostgreSQL: client open", "through Qt's QPSQL: a QVariant per value, text through UTF-16; the libpq path (item 2) replaces it"},
-        {"PostgreSQL: versus Qt", "as above: the QPSQL path the libpq reader replaces"},
+        {"PostgreSQL: client open", "perf (business): most of the open is the kernel's, page faults and heap growth for "
+                                    "the result libpq holds whole (allocated on the worker that waits in PQexec) and for "
+                                    "the row store; parsing the text is about a tenth. Reading in pages (FETCH in a "
+                                    "transaction) kept the peak at the store (2.42 -> 1.03 of the values' bytes) but was "
+                                    "slower (1.66 here), so it is not done"},
+        {"PostgreSQL: versus Qt", "QSqlQueryModel's figure is libpq's PQexec alone (it converts a value only when shown); "
+                                  "the open is at the PQexec-and-parse reference (row above), so this goal is below what "
+                                  "the server's text and libpq's own parse take. Binary results (no text written or "
+                                  "parsed) would be the way under it"},
         {"ODBC", "columns bound into the store, a rowset per fetch on psqlODBC, a row per fetch on sqliteodbc (it cannot "
                  "read a long cell again inside a rowset), as the raw loop; what the raw loop does not do: psqlODBC "
                  "streams through a cursor, 1024 rows a round trip (the raw DSN reads the whole result at once), and "
                  "in a locale whose character set is not UTF-8 text comes as UTF-16 and is converted"},
-        {"PostgreSQL server cursor", "not a server cursor yet: Close reads the rest of the result (DECLARE/FETCH, item 2)"},
-        {"PostgreSQL: open beside", "the driver reads the rest of the half-read cursor before the next statement (item 2)"},
-        {"PostgreSQL: memory of that open", "as above: the rest of the cursor's rows are read into memory"},
         {"filter", "each clause runs over the rows still in, on the store's integers and UTF-8 bytes; what is "
                    "left is the store's chunk lookups per cell and, on long texts, the cache miss of each row's text"},
         {"Page Down (", "callgrind: the rest is text: the grid shows more of it than QSqlQueryModel (doubles to their "
