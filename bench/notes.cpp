@@ -16,12 +16,12 @@ QString noteFor(const QString &name)
         {"client open (business", "as above"},
         {"versus Qt: memory (business", "the store is at the values' own bytes (ratio below 1.0 there); 0.35 of "
                                         "QSqlQueryModel is under that floor"},
-        {"PostgreSQL: client open", "perf and strace (business, 300k rows): most of the open is the kernel's: the "
-                                    "result libpq holds whole is allocated on the worker that waits in PQexec, whose "
-                                    "malloc arena grows a page at a time (44k mprotect calls), then the page faults of "
-                                    "the result and the store; parsing is about a tenth. Reading the result on the "
-                                    "window's thread (send and poll, as fetches do) would use the main heap. Paging "
-                                    "through a cursor kept the peak at the store (2.42 -> 1.03) but was slower (1.66)"},
+        {"PostgreSQL: client open", "perf and strace (business, 300k rows): most of the open is the kernel's, for the "
+                                    "memory of the result libpq holds whole (allocated on the worker that waits in PQexec: "
+                                    "44k mprotect calls as its arena grows) and of the store; parsing is about a tenth. "
+                                    "Tried and left out: one malloc arena for all threads (1.53, and the result's memory "
+                                    "stayed), paging through a cursor (peak 2.42 -> 1.03 of the values' bytes, but 1.66). "
+                                    "Left to try: libpq 17's chunked rows, binary results"},
         {"PostgreSQL: versus Qt", "QSqlQueryModel's figure is libpq's PQexec alone (it converts a value only when shown); "
                                   "the open is at the PQexec-and-parse reference (row above), so this goal is below what "
                                   "the server's text and libpq's own parse take. Binary results (no text written or "

@@ -5,7 +5,7 @@
 #include "data_access/providers/session.h"
 #include <QDateTime>
 #include <charconv>
-#include <cstring>
+#include <algorithm>
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "data_access/statement_trace.h"
 #include <QSqlDriver>
 #include <QSqlField>
-#include <QSqlRecord>
 #include <QSqlResult>
 #include <poll.h>
 #include <sys/socket.h>

@@ -6,6 +6,8 @@
 #include "data_access/providers/providers.h"
 #include "data_access/providers/qt_session.h"
 #include <libpq-fe.h>
+#include <atomic>
+#include <memory>
 
 struct WaitingCallStops;
 
