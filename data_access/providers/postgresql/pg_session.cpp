@@ -46,7 +46,7 @@ bool PgSession::isBroken() const
     PGconn *pg = connection();
     // Reads what has arrived, without asking the server anything: a
     // server that went away has closed this socket too.
-    if (pg && cursorLost_->exchange(false) && !isWaiting() && PQstatus(pg) == CONNECTION_OK)
+    if (pg && cursorLost_->load() && !isWaiting() && PQstatus(pg) == CONNECTION_OK)
         PQconsumeInput(pg);
     return pg && PQstatus(pg) == CONNECTION_BAD;
 }
@@ -247,7 +247,13 @@ std::shared_ptr<QSqlQuery> PgSession::declareCursor(const CursorRequest &request
     // rows are read here, in it.
     if (inTransaction() || !PgServerCursor::canHold(request.sql))
         return nullptr;
-    const std::shared_ptr<PgServerCursor> cursor = PgServerCursor::declare(request_, request, trace, cursorLost_);
+    std::shared_ptr<PgServerCursor> cursor;
+    try {
+        cursor = PgServerCursor::declare(request_, request, trace, cursorLost_);
+    } catch (const EOleException &) {
+        *cursorLost_ = true; // the server may be gone: this socket tells
+        throw;
+    }
     if (!cursor)
         return nullptr;
     try {

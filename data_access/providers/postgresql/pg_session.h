@@ -43,8 +43,9 @@ private:
 
     OpenRequest request_;
     mutable PGconn *pg_ = nullptr;
-    // Set by a server cursor whose own session lost the server: this one
-    // may have lost it too, which its socket then tells.
+    // Set once a server cursor's session failed (lost the server, or could
+    // not reach it): this one may have lost it too, which its socket tells
+    // as soon as the server's end of it is closed.
     std::shared_ptr<std::atomic<bool>> cursorLost_ = std::make_shared<std::atomic<bool>>(false);
 };
 
