@@ -32,9 +32,9 @@ QString noteFor(const QString &name)
                  "in a locale whose character set is not UTF-8 text comes as UTF-16 and is converted"},
         {"filter", "each clause runs over the rows still in, on the store's integers and UTF-8 bytes; what is "
                    "left is the store's chunk lookups per cell and, on long texts, the cache miss of each row's text"},
-        {"Page Down (", "callgrind: the rest is text: the grid shows more of it than QSqlQueryModel (doubles to their "
-                        "last digit, \"(NULL)\" marks), and Qt's item text layout costs about 90k instructions a cell on "
-                        "both sides; the scroll bars and the indicator no longer repaint beyond the reference's"},
+        {"Page Down (", "callgrind: a one-line cell is laid out and shaped once (the style lays each cell out five "
+                        "times: its rect queries, eliding, drawing); what is left is shaping and drawing the glyphs the "
+                        "grid shows, more than QSqlQueryModel's (doubles to their last digit, \"(NULL)\" marks)"},
         {"start-up", "the window icon comes built (was 6 ms of drawing) and the diagram's shading costs 1 ms (was 2.3); "
                      "left, in the program's own steps: the font database read whole on the first font asked (3.8 ms), "
                      "the window's controls with the font faces they measure with (7 ms) and the first paint's glyphs "

@@ -1,11 +1,13 @@
 #include "data_controls/tdbgrid_delegate.h"
 
 #include "controls/event_guard.h"
+#include "data_controls/plain_cell_painter.h"
 #include "data_controls/tdbgrid.h"
 #include "data_controls/tdbgrid_model.h"
 #include "data_access/decimal.h"
 #include "data_access/t_field.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <limits>
@@ -26,6 +28,16 @@ TDBGridDelegate::TDBGridDelegate(TDBGrid *grid) : QStyledItemDelegate(grid), gri
 QString TDBGridDelegate::displayText(const QVariant &value, const QLocale &) const
 {
     return value.isNull() ? nullText() : fieldText(value);
+}
+
+void TDBGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    if (!PlainCellPainter::paint(painter, cell, option.widget)) {
+        const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, option.widget);
+    }
 }
 
 void TDBGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const

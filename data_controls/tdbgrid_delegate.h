@@ -20,6 +20,8 @@ public:
     static constexpr qsizetype MaxEditedChars = 100'000;
 
     QString displayText(const QVariant &value, const QLocale &locale) const override;
+    // A cell of one line is drawn with one text layout; anything else as the style draws it.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     // Why a cell cannot be edited in place (empty: it can): a blob is no
     // text, and a text past MaxEditedChars would freeze the editor.
     QString editRefusal(const QModelIndex &index) const;
