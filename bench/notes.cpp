@@ -35,10 +35,14 @@ QString noteFor(const QString &name)
         {"Page Down (", "callgrind: a one-line cell is laid out and shaped once (the style lays each cell out five "
                         "times: its rect queries, eliding, drawing); what is left is shaping and drawing the glyphs the "
                         "grid shows, more than QSqlQueryModel's (doubles to their last digit, \"(NULL)\" marks)"},
-        {"start-up", "the window icon comes built (was 6 ms of drawing) and the diagram's shading costs 1 ms (was 2.3); "
-                     "left, in the program's own steps: the font database read whole on the first font asked (3.8 ms), "
-                     "the window's controls with the font faces they measure with (7 ms) and the first paint's glyphs "
-                     "in seven faces (5 ms): the minimal window shows no text, so it pays none of these"},
+        {"start-up", "callgrind, instructions to the first paint: about 185M / 41M, of which 38M is loading the "
+                     "libraries on both sides; the rest is text, which the minimal window does not show: fontconfig's "
+                     "start and config parse (28M, 3.8 ms, needed by the first text at all), setting up each of the "
+                     "seven faces shown through fontconfig (fallback families 25M, render options 25M), shaping and "
+                     "glyphs of the first paint (45M), the diagram's captions (20M of its 23M); controls not yet shown "
+                     "(the editable combo box, the journal's table, the grid, the memo) 17M. What would close it is "
+                     "fewer faces on the first screen (a look change); the panels made on first show would save at most "
+                     "the 17M"},
     };
     for (const auto &[words, note] : notes)
         if (name.startsWith(QString::fromUtf8(words)))
