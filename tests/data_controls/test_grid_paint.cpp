@@ -92,6 +92,8 @@ private slots:
         QTest::newRow("not wrapped") << Cell{"alpha beta", Qt::AlignLeft | Qt::AlignVCenter, on, false, Qt::LeftToRight, 120, 1, false};
         QTest::newRow("not wrapped elided")
             << Cell{"alpha beta gamma delta", Qt::AlignLeft | Qt::AlignVCenter, on, false, Qt::LeftToRight, 50, 1, false};
+        QTest::newRow("text with a line feed") << Cell{"one\ntwo", Qt::AlignLeft | Qt::AlignVCenter, on, false, Qt::LeftToRight, 120, 1, false};
+        QTest::newRow("text with a tab") << Cell{"one\ttwo"};
         QTest::newRow("top aligned") << Cell{"alpha", Qt::AlignLeft | Qt::AlignTop};
         QTest::newRow("high dpi") << Cell{"1234.50", right, on | QStyle::State_HasFocus, false, Qt::LeftToRight, 120, 2};
         QTest::newRow("high dpi elided italic")
