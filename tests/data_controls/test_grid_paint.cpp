@@ -8,6 +8,9 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QtTest>
 
 namespace {
@@ -54,6 +57,18 @@ QImage canvas(const Cell &c, const QStyleOptionViewItem &o)
     image.fill(Qt::white);
     return image;
 }
+
+// Draws each cell as the grid's delegate does.
+struct OwnDelegate : QStyledItemDelegate {
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        if (!PlainCellPainter::paint(painter, cell, option.widget))
+            QStyledItemDelegate::paint(painter, option, index);
+    }
+};
 
 } // namespace
 
@@ -115,6 +130,43 @@ private slots:
             QVERIFY(PlainCellPainter::paint(&p, option, &grid));
         }
         QCOMPARE(own, styled);
+    }
+
+    // A whole view as the view itself asks for its cells: its own option
+    // flags, a selection, the focus frame after the focus came by keyboard.
+    void aViewLooksTheSame()
+    {
+        QStandardItemModel model(6, 3);
+        for (int r = 0; r < 6; ++r)
+            for (int c = 0; c < 3; ++c) {
+                auto *item = new QStandardItem(c == 1 ? QString::number(r * 1234.5, 'f', 2) : QStringLiteral("row %1 text").arg(r));
+                if (c == 1)
+                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                model.setItem(r, c, item);
+            }
+        model.item(2, 2)->setText(QString(80, u'x')); // elided
+        model.item(3, 0)->setText(QStringLiteral("two words that wrap")); // left to the style
+        QWidget window;
+        QTableView styled(&window), own(&window);
+        own.setItemDelegate(new OwnDelegate(&own));
+        for (QTableView *view : {&styled, &own}) {
+            view->setModel(&model);
+            view->resize(320, 180);
+            view->setColumnWidth(2, 90);
+            view->setCurrentIndex(model.index(1, 1));
+        }
+        own.move(330, 0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto byKeyboard = [](QTableView &view) {
+            view.setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            return view.viewport()->grab().toImage();
+        };
+        const QImage styledLook = byKeyboard(styled);
+        const QImage ownLook = byKeyboard(own);
+        QVERIFY(own.hasFocus());
+        QCOMPARE(ownLook, styledLook);
     }
 
     // What it cannot draw exactly it leaves to the style, painting nothing.
