@@ -4,8 +4,8 @@
 #include "bench/extra_figures.h"
 #include "bench/harness.h"
 #include "bench/sides.h"
-#include "data_controls/tdbgrid_model.h"
-#include "data_access/data_source.h"
+#include "data_controls/tdbgridmodel.h"
+#include "data_access/tdatasource.h"
 #include <QSqlQueryModel>
 #include <stdexcept>
 

@@ -4,7 +4,7 @@
 #include "bench/harness.h"
 #include "bench/sides.h"
 #include "data_controls/tdbgrid.h"
-#include "data_access/data_source.h"
+#include "data_access/tdatasource.h"
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>

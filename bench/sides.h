@@ -1,8 +1,8 @@
 #pragma once
 // The things the figures compare: the engine's own read loop and counting,
 // Qt's query model, and the data-access components over the same file.
-#include "data_access/ado_connection.h"
-#include "data_access/ado_table.h"
+#include "data_access/tadoconnection.h"
+#include "data_access/tadotable.h"
 #include <QSqlDatabase>
 #include <QString>
 #include <cstdint>

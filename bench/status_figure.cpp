@@ -3,7 +3,7 @@
 // stopped with SIGSTOP.
 #include "bench/extra_figures.h"
 #include "bench/harness.h"
-#include "data_access/ado_connection.h"
+#include "data_access/tadoconnection.h"
 #include "main_window/tform1.h"
 #include <QCoreApplication>
 #include <QProcess>

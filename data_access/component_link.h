@@ -1,7 +1,7 @@
 #pragma once
 // The two exclusive link properties of a command or dataset: a reference to
 // the shared connection, or a connection string of its own.
-#include "data_access/ado_connection.h"
+#include "data_access/tadoconnection.h"
 #include <QPointer>
 #include <QString>
 #include <memory>

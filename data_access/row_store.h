@@ -3,7 +3,7 @@
 // byte storage per text column and a null bitmap, so a cell costs a few bytes and
 // no allocation of its own. Values of another type than their column's (a
 // loosely typed engine) and edited cells are kept aside per cell.
-#include "data_access/field_type.h"
+#include "data_access/tfieldtype.h"
 #include "data_access/chunked_array.h"
 #include "data_access/packed_ints.h"
 #include <QHash>

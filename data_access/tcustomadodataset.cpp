@@ -1,5 +1,5 @@
 #include "data_access/tcustomadodataset.h"
-#include "data_access/ado_connection.h"
+#include "data_access/tadoconnection.h"
 #include "data_access/command_runner.h"
 #include "data_access/component_link.h"
 #include "data_access/decimal.h"
@@ -9,7 +9,7 @@
 #include "data_access/providers/row_cursor.h"
 #include "data_access/row_editor.h"
 #include "data_access/row_writer.h"
-#include "data_access/t_field.h"
+#include "data_access/tfield.h"
 #include <QMap>
 #include <vector>
 

@@ -6,7 +6,7 @@
 // pointer, so that this header changes only with the component's interface.
 #include "data_access/enums.h"
 #include "data_access/row_source.h"
-#include "data_access/t_field.h"
+#include "data_access/tfield.h"
 #include <QList>
 #include <QObject>
 #include <QString>

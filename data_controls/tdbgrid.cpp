@@ -3,11 +3,11 @@
 #include "controls/event_guard.h"
 #include "controls/message_dialogs.h"
 #include "data_controls/tab_separated.h"
-#include "data_controls/tdbgrid_delegate.h"
-#include "data_controls/tdbgrid_indicator.h"
-#include "data_controls/tdbgrid_model.h"
+#include "data_controls/tdbgriddelegate.h"
+#include "data_controls/tdbgridindicator.h"
+#include "data_controls/tdbgridmodel.h"
 #include "controls/tfont.h"
-#include "data_access/data_source.h"
+#include "data_access/tdatasource.h"
 #include "data_access/errors.h"
 
 #include <QApplication>

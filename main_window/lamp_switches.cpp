@@ -2,10 +2,10 @@
 // other colour off. The lamp's colour, as the last refresh left it, is the
 // only state a switch consults.
 #include "controls/message_dialogs.h"
-#include "data_access/ado_connection.h"
-#include "data_access/ado_query.h"
-#include "data_access/ado_table.h"
-#include "data_access/data_source.h"
+#include "data_access/tadoconnection.h"
+#include "data_access/tadoquery.h"
+#include "data_access/tadotable.h"
+#include "data_access/tdatasource.h"
 #include "data_access/errors.h"
 #include "main_window/tform1.h"
 

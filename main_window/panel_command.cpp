@@ -1,5 +1,5 @@
 // The command panel and the EXECUTE button on the diagram.
-#include "data_access/ado_command.h"
+#include "data_access/tadocommand.h"
 #include "main_window/panel_rules.h"
 #include "main_window/tform1.h"
 

@@ -1,5 +1,5 @@
 // The connection panel: login prompt, keep connection, cursor location, mode.
-#include "data_access/ado_connection.h"
+#include "data_access/tadoconnection.h"
 #include "main_window/panel_rules.h"
 #include "main_window/tform1.h"
 

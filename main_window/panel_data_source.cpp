@@ -1,7 +1,7 @@
 // The data source panel: which dataset feeds the grid, and AutoEdit.
-#include "data_access/ado_query.h"
-#include "data_access/ado_table.h"
-#include "data_access/data_source.h"
+#include "data_access/tadoquery.h"
+#include "data_access/tadotable.h"
+#include "data_access/tdatasource.h"
 #include "main_window/tform1.h"
 
 void TForm1::RG_DSClick(QObject *)

@@ -1,5 +1,5 @@
 // The query panel and the ExecSQL button on the diagram.
-#include "data_access/ado_query.h"
+#include "data_access/tadoquery.h"
 #include "main_window/panel_rules.h"
 #include "main_window/tform1.h"
 

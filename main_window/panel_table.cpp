@@ -1,5 +1,5 @@
 // The table panel. The table's name is taken from Ed_Table by its lamp.
-#include "data_access/ado_table.h"
+#include "data_access/tadotable.h"
 #include "main_window/panel_rules.h"
 #include "main_window/tform1.h"
 

@@ -1,10 +1,10 @@
 // The status refresh: every 300 ms the lamps show the components again, and
 // every 150 ms the compare lamp blinks while Ed_CS differs.
-#include "data_access/ado_command.h"
-#include "data_access/ado_connection.h"
-#include "data_access/ado_query.h"
-#include "data_access/ado_table.h"
-#include "data_access/data_source.h"
+#include "data_access/tadocommand.h"
+#include "data_access/tadoconnection.h"
+#include "data_access/tadoquery.h"
+#include "data_access/tadotable.h"
+#include "data_access/tdatasource.h"
 #include "main_window/globals.h"
 #include "main_window/tform1.h"
 

@@ -1,11 +1,11 @@
 #include "main_window/tform1.h"
 
 #include "controls/tfont.h"
-#include "data_access/ado_command.h"
-#include "data_access/ado_connection.h"
-#include "data_access/ado_query.h"
-#include "data_access/ado_table.h"
-#include "data_access/data_source.h"
+#include "data_access/tadocommand.h"
+#include "data_access/tadoconnection.h"
+#include "data_access/tadoquery.h"
+#include "data_access/tadotable.h"
+#include "data_access/tdatasource.h"
 #include "feedback/operation_feedback.h"
 
 TForm1 *Form1 = nullptr;

@@ -1,9 +1,9 @@
 // Writing the edited texts back into the selected component: the compare
 // lamp takes Ed_CS, the two buttons take the memo's whole text.
-#include "data_access/ado_command.h"
-#include "data_access/ado_connection.h"
-#include "data_access/ado_query.h"
-#include "data_access/ado_table.h"
+#include "data_access/tadocommand.h"
+#include "data_access/tadoconnection.h"
+#include "data_access/tadoquery.h"
+#include "data_access/tadotable.h"
 #include "main_window/globals.h"
 #include "main_window/tform1.h"
 

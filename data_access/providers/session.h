@@ -3,7 +3,7 @@
 // The components hold sessions; the providers make them (open_session.h).
 #include "data_access/enums.h"
 #include "data_access/errors.h"
-#include "data_access/field_type.h"
+#include "data_access/tfieldtype.h"
 #include "data_access/login_prompt.h"
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,6 +1,6 @@
 // Columns typed as each engine declares them, read at full precision, and
 // written back so that a row read is found again.
-#include "data_access/ado_query.h"
+#include "data_access/tadoquery.h"
 #include "data_access/errors.h"
 #include "data_access/precise_time.h"
 #include "tests/data_access/engine_fixture.h"

@@ -1,5 +1,5 @@
 // The data layer's login dialog: what it shows and what it hands back.
-#include "data_access/login_dialog.h"
+#include "data_access/tlogindialog.h"
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 // A connection whose server process was killed under it: the statement
 // that meets the loss fails, the connection then reads closed (its lamp
 // turns), and the next use connects afresh.
-#include "data_access/ado_connection.h"
-#include "data_access/ado_query.h"
+#include "data_access/tadoconnection.h"
+#include "data_access/tadoquery.h"
 #include "data_access/errors.h"
 #include "tests/data_access/engine_fixture.h"
 #include <QtTest>

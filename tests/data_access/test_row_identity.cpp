@@ -3,11 +3,11 @@
 // by the engine's row identity read alongside, or refused when neither tells
 // the row apart from another; keys and row identities looked up without a
 // table name ever becoming SQL.
-#include "data_access/ado_command.h"
+#include "data_access/tadocommand.h"
 #include "data_access/providers/open_session.h"
-#include "data_access/ado_connection.h"
-#include "data_access/ado_query.h"
-#include "data_access/ado_table.h"
+#include "data_access/tadoconnection.h"
+#include "data_access/tadoquery.h"
+#include "data_access/tadotable.h"
 #include "data_access/decimal.h"
 #include "data_access/errors.h"
 #include "data_access/providers/session.h"

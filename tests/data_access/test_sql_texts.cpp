@@ -1,7 +1,7 @@
 // SQL texts as each engine reads them: batches, blank texts, strings that
 // look like parameters, names holding the engine's closing quote.
-#include "data_access/ado_query.h"
-#include "data_access/ado_table.h"
+#include "data_access/tadoquery.h"
+#include "data_access/tadotable.h"
 #include "data_access/errors.h"
 #include "tests/data_access/engine_fixture.h"
 #include <QtTest>

@@ -3,10 +3,10 @@
 
 #include "app/failure_report.h"
 #include "controls/event_guard.h"
-#include "data_controls/tdbgrid_delegate.h"
+#include "data_controls/tdbgriddelegate.h"
 #include "data_access/errors.h"
 #include "data_access/providers/session.h"
-#include "data_access/t_field.h"
+#include "data_access/tfield.h"
 
 #include <QApplication>
 #include <QSqlError>

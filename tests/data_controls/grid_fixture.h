@@ -5,10 +5,10 @@
 #include "tests/data_access/engine_fixture.h"
 #include "controls/message_dialogs.h"
 #include "data_controls/tdbgrid.h"
-#include "data_controls/tdbgrid_model.h"
-#include "data_access/ado_query.h"
-#include "data_access/ado_table.h"
-#include "data_access/data_source.h"
+#include "data_controls/tdbgridmodel.h"
+#include "data_access/tadoquery.h"
+#include "data_access/tadotable.h"
+#include "data_access/tdatasource.h"
 
 #include <QLineEdit>
 #include <QWidget>

@@ -3,7 +3,7 @@
 // PostgreSQL; every change is checked in the database itself.
 #include "tests/data_controls/grid_fixture.h"
 
-#include "data_controls/tdbgrid_delegate.h"
+#include "data_controls/tdbgriddelegate.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -4,9 +4,9 @@
 #include "tests/main_window/dark_palette.h"
 #include "tests/main_window/window_driver.h"
 
-#include "data_access/ado_connection.h"
-#include "data_access/ado_table.h"
-#include "data_access/data_source.h"
+#include "data_access/tadoconnection.h"
+#include "data_access/tadotable.h"
+#include "data_access/tdatasource.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -2,11 +2,11 @@
 // switches and writing edits back, driven through the window's controls.
 #include "tests/main_window/window_driver.h"
 
-#include "data_access/ado_command.h"
-#include "data_access/ado_connection.h"
-#include "data_access/ado_query.h"
-#include "data_access/ado_table.h"
-#include "data_access/data_source.h"
+#include "data_access/tadocommand.h"
+#include "data_access/tadoconnection.h"
+#include "data_access/tadoquery.h"
+#include "data_access/tadotable.h"
+#include "data_access/tdatasource.h"
 #include "data_access/default_connection_string.h"
 #include "main_window/globals.h"
 

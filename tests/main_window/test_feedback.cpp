@@ -1,7 +1,7 @@
 // The journal (F12) and the progress window with Cancel, driven through the
 // real window on the embedded engine and on the suite's PostgreSQL server.
-#include "data_access/ado_connection.h"
-#include "data_access/ado_query.h"
+#include "data_access/tadoconnection.h"
+#include "data_access/tadoquery.h"
 #include "feedback/journal_window.h"
 #include "feedback/progress_window.h"
 #include "main_window/globals.h"

@@ -4,10 +4,10 @@
 #include "tests/data_access/engine_fixture.h"
 #include "tests/main_window/window_driver.h"
 
-#include "data_access/ado_connection.h"
-#include "data_access/ado_query.h"
-#include "data_access/ado_table.h"
-#include "data_access/data_source.h"
+#include "data_access/tadoconnection.h"
+#include "data_access/tadoquery.h"
+#include "data_access/tadotable.h"
+#include "data_access/tdatasource.h"
 
 class TestFirstSteps : public QObject {
     Q_OBJECT

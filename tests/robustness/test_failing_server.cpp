@@ -4,9 +4,9 @@
 // is back the same operations work again.
 #include "tests/main_window/window_driver.h"
 
-#include "data_controls/tdbgrid_model.h"
-#include "data_access/ado_connection.h"
-#include "data_access/ado_query.h"
+#include "data_controls/tdbgridmodel.h"
+#include "data_access/tadoconnection.h"
+#include "data_access/tadoquery.h"
 #include "data_access/errors.h"
 #include "tests/main_window/progress_canceller.h"
 #include "tests/robustness/pg_control.h"

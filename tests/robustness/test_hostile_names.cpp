@@ -7,9 +7,9 @@
 #include "data_access/providers/open_session.h"
 
 #include "data_controls/tdbgrid.h"
-#include "data_controls/tdbgrid_model.h"
-#include "data_access/ado_query.h"
-#include "data_access/ado_table.h"
+#include "data_controls/tdbgridmodel.h"
+#include "data_access/tadoquery.h"
+#include "data_access/tadotable.h"
 #include "data_access/default_connection_string.h"
 #include "data_access/providers/session.h"
 #include "main_window/globals.h"

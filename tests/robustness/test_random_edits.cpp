@@ -6,7 +6,7 @@
 // ride along, so that a value cut, re-encoded or rewritten without being
 // touched shows.
 // The seed is fixed and printed; VETTREL_RANDOM_SEED tries another.
-#include "data_access/ado_table.h"
+#include "data_access/tadotable.h"
 #include "data_access/providers/open_session.h"
 #include "data_access/errors.h"
 #include "data_access/precise_time.h"

@@ -1,4 +1,4 @@
-#include "data_access/ado_table.h"
+#include "data_access/tadotable.h"
 #include "data_access/default_connection_string.h"
 #include "data_access/providers/session.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // One column of an open dataset, read and written at its current row.
-#include "data_access/field_type.h"
+#include "data_access/tfieldtype.h"
 #include <QString>
 #include <QVariant>
 

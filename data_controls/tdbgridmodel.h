@@ -4,7 +4,7 @@
 // dataset inserts. It holds no copy of the data: every cell is read from the
 // dataset when the view paints it, and a server cursor fetches its next page
 // only when the view reaches the last fetched row.
-#include "data_access/data_source.h"
+#include "data_access/tdatasource.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>

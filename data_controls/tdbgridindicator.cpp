@@ -1,6 +1,6 @@
-#include "data_controls/tdbgrid_indicator.h"
+#include "data_controls/tdbgridindicator.h"
 
-#include "data_controls/tdbgrid_model.h"
+#include "data_controls/tdbgridmodel.h"
 
 #include <QPainter>
 #include <QPainterPath>

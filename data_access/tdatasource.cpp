@@ -1,4 +1,4 @@
-#include "data_access/data_source.h"
+#include "data_access/tdatasource.h"
 
 // Binding the dataset already bound detaches and attaches again, so the grid
 // shows it afresh; the data source's other setters compare first.

@@ -1,11 +1,11 @@
-#include "data_controls/tdbgrid_delegate.h"
+#include "data_controls/tdbgriddelegate.h"
 
 #include "controls/event_guard.h"
 #include "data_controls/plain_cell_painter.h"
 #include "data_controls/tdbgrid.h"
-#include "data_controls/tdbgrid_model.h"
+#include "data_controls/tdbgridmodel.h"
 #include "data_access/decimal.h"
-#include "data_access/t_field.h"
+#include "data_access/tfield.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "data_access/ado_query.h"
+#include "data_access/tadoquery.h"
 #include "data_access/providers/session.h"
 
 TADOQuery::TADOQuery(QObject *parent)

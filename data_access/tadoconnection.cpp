@@ -1,4 +1,4 @@
-#include "data_access/ado_connection.h"
+#include "data_access/tadoconnection.h"
 #include "data_access/providers/open_session.h"
 #include "data_access/connection_string.h"
 #include "data_access/default_connection_string.h"

@@ -1,5 +1,5 @@
-#include "data_access/ado_command.h"
-#include "data_access/ado_connection.h"
+#include "data_access/tadocommand.h"
+#include "data_access/tadoconnection.h"
 #include "data_access/errors.h"
 
 TADOCommand::TADOCommand(QObject *parent) : QObject(parent), commandText_(QStringLiteral("select * from Nalog")) {}

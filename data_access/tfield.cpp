@@ -1,4 +1,4 @@
-#include "data_access/t_field.h"
+#include "data_access/tfield.h"
 #include "data_access/tcustomadodataset.h"
 #include "data_access/decimal.h"
 #include "data_access/errors.h"

@@ -1,7 +1,7 @@
-#include "data_controls/tdbgrid_model.h"
+#include "data_controls/tdbgridmodel.h"
 
 #include "controls/event_guard.h"
-#include "data_access/data_source.h"
+#include "data_access/tdatasource.h"
 
 TDBGridModel::TDBGridModel(QObject *parent) : QAbstractTableModel(parent)
 {

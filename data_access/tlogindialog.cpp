@@ -1,4 +1,4 @@
-#include "data_access/login_dialog.h"
+#include "data_access/tlogindialog.h"
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
