@@ -1,6 +1,7 @@
 #include "data_access/command_runner.h"
 #include "data_access/decimal.h"
 #include "data_access/errors.h"
+#include "data_access/refusals.h"
 #include "data_access/param_scanner.h"
 #include <QSqlError>
 
@@ -18,7 +19,7 @@ std::shared_ptr<QSqlQuery> CommandRunner::run(Session &session, const QString &t
         if (!values.contains(n))
             missing << n;
     if (!missing.isEmpty())
-        throw EDatabaseError(QStringLiteral("%1: Не заданы значения параметров: %2").arg(name, missing.join(u", ")));
+        throw missingParameterValuesError(name, missing);
 
     const bool samePrepared = options.prepared && preparedOn_ == &session && preparedText_ == text
         && preparedOptions_.forwardOnly == options.forwardOnly

@@ -1,6 +1,6 @@
 #include "data_access/component_link.h"
 #include "data_access/providers/open_session.h"
-#include "data_access/errors.h"
+#include "data_access/refusals.h"
 #include "data_access/statement_trace.h"
 
 Session &ComponentLink::session(std::unique_ptr<Session> &own, const QString &component) const
@@ -11,7 +11,7 @@ Session &ComponentLink::session(std::unique_ptr<Session> &own, const QString &co
         return shared;
     }
     if (!hasOwnString())
-        throw EDatabaseError(QStringLiteral("Missing Connection or ConnectionString"));
+        throw missingLinkError();
     if (!own)
         own = openTracedSession(component, ownString_, cmUnknown, std::nullopt);
     return *own;

@@ -1,6 +1,7 @@
 #include "data_access/row_writer.h"
 #include "data_access/command_runner.h"
 #include "data_access/errors.h"
+#include "data_access/refusals.h"
 #include "data_access/statement_trace.h"
 #include "data_access/write_guard.h"
 #include <QSqlError>
@@ -12,20 +13,6 @@ namespace {
     throw EOleException(driverText(error), componentName, error.nativeErrorCode());
 }
 
-// The refusal of an update or delete that found no row.
-[[noreturn]] void refuseLostRow(const QString &componentName)
-{
-    throw EOleException(
-        QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."),
-        componentName);
-}
-
-// The refusal of an update or delete that would have changed several rows.
-[[noreturn]] void refuseAmbiguousRow(const QString &componentName)
-{
-    throw EOleException(QStringLiteral("Insufficient key column information for updating or refreshing."),
-                        componentName);
-}
 } // namespace
 
 RowWriter::RowWriter(Session &session, const QString &sqlTable, QStringList columns, const RowIdentity &identity,
@@ -139,8 +126,8 @@ int RowWriter::runOnOneRow(const QString &sql, const QVariantList &binds, Writte
     if (n != 1) {
         guard.undo();
         if (n == 0)
-            refuseLostRow(name_);
-        refuseAmbiguousRow(name_);
+            throw lostRowError(name_);
+        throw ambiguousRowError(name_);
     }
     QSqlError error;
     if (!guard.keep(error))

@@ -1,6 +1,6 @@
 #include "data_access/tadocommand.h"
 #include "data_access/tadoconnection.h"
-#include "data_access/errors.h"
+#include "data_access/refusals.h"
 
 TADOCommand::TADOCommand(QObject *parent) : QObject(parent), commandText_(QStringLiteral("select * from Nalog")) {}
 
@@ -62,7 +62,7 @@ int TADOCommand::Execute()
         dropPrivateSession(); // its server went away: connect afresh
     Session *session = &link_.session(private_, Name());
     if (commandText_.isEmpty())
-        throw EDatabaseError(QStringLiteral("%1: Missing CommandText property").arg(Name()));
+        throw missingPropertyError(Name(), QStringLiteral("CommandText"));
     const auto q = runner_.run(*session, commandText_, parameters_, {paramCheck_, prepared_, true, false}, Name());
     const int affected = q->isSelect() ? -1 : q->numRowsAffected();
     q->finish();

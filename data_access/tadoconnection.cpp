@@ -2,7 +2,7 @@
 #include "data_access/providers/open_session.h"
 #include "data_access/connection_string.h"
 #include "data_access/default_connection_string.h"
-#include "data_access/errors.h"
+#include "data_access/refusals.h"
 #include "data_access/login_prompt.h"
 #include "data_access/statement_trace.h"
 #include <algorithm>
@@ -17,11 +17,6 @@ QString keyValue(const QString &connectionString, const QString &key)
     } catch (const EOleException &) {
         return {};
     }
-}
-
-[[noreturn]] void refuseWhileOpen()
-{
-    throw EOleException(QStringLiteral("Operation is not allowed when the object is open."));
 }
 }
 
@@ -46,7 +41,7 @@ void TADOConnection::setConnectionString(const QString &text)
     if (text == ConnectionString())
         return;
     if (Connected())
-        refuseWhileOpen();
+        throw objectOpenError();
     connectionString_ = text;
     connectWith_ = text;
 }
@@ -56,7 +51,7 @@ void TADOConnection::setMode(TConnectMode mode)
     if (mode == mode_)
         return;
     if (Connected())
-        refuseWhileOpen();
+        throw objectOpenError();
     mode_ = mode;
 }
 
@@ -78,7 +73,7 @@ void TADOConnection::connect()
         if (prompter)
             login = prompter->ask(Name(), keyValue(connectWith_, QStringLiteral("User ID")));
         if (!login)
-            throw EOleException(QStringLiteral("Вход в базу данных отменён."), Name());
+            throw loginCancelledError(Name());
     }
     // The reported string may have lost its password; connecting again
     // (after the auto-disconnect, say) uses the text as written.

@@ -1,7 +1,7 @@
 #include "data_access/tfield.h"
 #include "data_access/tcustomadodataset.h"
 #include "data_access/decimal.h"
-#include "data_access/errors.h"
+#include "data_access/refusals.h"
 #include "data_access/precise_time.h"
 #include <QDateTime>
 #include <QRegularExpression>
@@ -83,6 +83,6 @@ void TField::setAsString(const QString &text)
         && hasSubMillisecondDigits(text))
         v = QVariant::fromValue(PreciseTime{v, text.trimmed()});
     if (!ok)
-        throw EDatabaseError(QStringLiteral("«%1» — недопустимое значение для поля «%2»").arg(text, FieldName()));
+        throw fieldValueError(FieldName(), text);
     setValue(v);
 }

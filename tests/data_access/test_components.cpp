@@ -880,9 +880,8 @@ void TestComponents::queryParameters()
     USE_ENGINE(db);
     Components c(db);
     c.query.setSQLText(QStringLiteral("SELECT name FROM da_items WHERE id = :id OR name = :Name"));
-    const QString missing = thrown<EDatabaseError>([&] { c.query.Open(); });
-    QVERIFY2(missing.startsWith(QStringLiteral("ADOQuery1: ")) && missing.contains(QStringLiteral("id, Name")),
-             qPrintable(missing));
+    QCOMPARE(thrown<EDatabaseError>([&] { c.query.Open(); }),
+             QStringLiteral("ADOQuery1: Не заданы значения параметров: id, Name"));
     c.query.setParameter(QStringLiteral("id"), 3);
     c.query.setParameter(QStringLiteral("Name"), QString());
     c.query.Open();
@@ -952,7 +951,7 @@ void TestComponents::loginPrompt()
     c.connection.setLoginPrompt(true);
 
     // Cancel: the connect fails like a refusal and the connection stays closed.
-    QVERIFY(!thrown<EOleException>([&] { c.connection.setConnected(true); }).startsWith(u'<'));
+    QCOMPARE(thrown<EOleException>([&] { c.connection.setConnected(true); }), QStringLiteral("Вход в базу данных отменён."));
     QVERIFY(!c.connection.Connected());
     QCOMPARE(prompter_.askedFor, QStringList(QStringLiteral("ADOConnection1|")));
     // A linked dataset asks through the same prompt.

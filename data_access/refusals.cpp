@@ -1,0 +1,92 @@
+#include "data_access/refusals.h"
+
+EDatabaseError componentError(const QString &component, const QString &text)
+{
+    return EDatabaseError(component + QStringLiteral(": ") + text);
+}
+
+EDatabaseError missingLinkError() { return EDatabaseError(QStringLiteral("Missing Connection or ConnectionString")); }
+
+EDatabaseError missingPropertyError(const QString &component, const QString &property)
+{
+    return componentError(component, QStringLiteral("Missing %1 property").arg(property));
+}
+
+EDatabaseError noResultSetError(const QString &component)
+{
+    return componentError(component, QStringLiteral("CommandText does not return a result set"));
+}
+
+EDatabaseError openDataSetError(const QString &component)
+{
+    return componentError(component, QStringLiteral("Cannot perform this operation on an open dataset"));
+}
+
+EDatabaseError missingParameterValuesError(const QString &component, const QStringList &parameters)
+{
+    return componentError(component, QStringLiteral("Не заданы значения параметров: ") + parameters.join(u", "));
+}
+
+EDatabaseError closedDataSetError(const QString &component)
+{
+    return componentError(component, QStringLiteral("Набор данных закрыт"));
+}
+
+EDatabaseError emptyDataSetError(const QString &component)
+{
+    return componentError(component, QStringLiteral("Набор данных пуст"));
+}
+
+EDatabaseError notEditingError(const QString &component)
+{
+    return componentError(component, QStringLiteral("Набор данных не в режиме правки или вставки"));
+}
+
+EDatabaseError fieldNumberError(const QString &component, int index)
+{
+    return componentError(component, QStringLiteral("Нет поля с номером %1").arg(index));
+}
+
+EDatabaseError unknownFieldError(const QString &component, const QString &field)
+{
+    return componentError(component, QStringLiteral("Поле «") + field + QStringLiteral("» не найдено"));
+}
+
+EDatabaseError sharedColumnError(const QString &component, const QString &column)
+{
+    return componentError(component,
+                          QStringLiteral("строки нельзя изменить: два поля называют один столбец «") + column + u'»');
+}
+
+// Concatenated, not arg()'d: the text and the name are the user's and may hold "%1".
+EDatabaseError fieldValueError(const QString &field, const QString &text)
+{
+    return EDatabaseError(u'«' + text + QStringLiteral("» — недопустимое значение для поля «") + field + u'»');
+}
+
+EOleException objectOpenError(const QString &source)
+{
+    return EOleException(QStringLiteral("Operation is not allowed when the object is open."), source);
+}
+
+EOleException objectClosedError(const QString &source)
+{
+    return EOleException(QStringLiteral("Operation is not allowed when the object is closed."), source);
+}
+
+EOleException lostRowError(const QString &component)
+{
+    return EOleException(
+        QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."),
+        component);
+}
+
+EOleException ambiguousRowError(const QString &component)
+{
+    return EOleException(QStringLiteral("Insufficient key column information for updating or refreshing."), component);
+}
+
+EOleException loginCancelledError(const QString &component)
+{
+    return EOleException(QStringLiteral("Вход в базу данных отменён."), component);
+}
