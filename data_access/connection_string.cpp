@@ -14,7 +14,7 @@ struct Segment {
 
 [[noreturn]] void refuse(qsizetype position, const QString &why)
 {
-    throw EOleException(QStringLiteral("The connection string cannot be read: %1 at character %2.")
+    throw EOleException(QStringLiteral("Не удаётся прочитать строку подключения: %1 (символ %2).")
                             .arg(why, QString::number(position + 1))); // one call: a key may hold "%1"
 }
 
@@ -47,7 +47,7 @@ QList<Segment> scan(const QString &text)
         QString key;
         for (;;) {
             if (p >= n || text[p] == u';')
-                refuse(keyStart, QStringLiteral("a key has no '='")); // not named: it may be a split password
+                refuse(keyStart, QStringLiteral("у ключа нет «=»")); // not named: it may be a split password
             if (text[p] == u'=') {
                 if (p + 1 < n && text[p + 1] == u'=') {
                     key.append(u'=');
@@ -61,7 +61,7 @@ QList<Segment> scan(const QString &text)
         }
         seg.key = key.trimmed();
         if (seg.key.isEmpty())
-            refuse(keyStart, QStringLiteral("a value has no key"));
+            refuse(keyStart, QStringLiteral("у значения нет ключа"));
         ++p; // the '='
         while (p < n && isBlank(text[p]))
             ++p;
@@ -72,7 +72,7 @@ QList<Segment> scan(const QString &text)
             QString value;
             for (;;) {
                 if (p >= n)
-                    refuse(quoteAt, QStringLiteral("the quoted value of \"%1\" is not closed").arg(seg.key));
+                    refuse(quoteAt, QStringLiteral("кавычка значения «%1» не закрыта").arg(seg.key));
                 if (text[p] == quote) {
                     if (p + 1 < n && text[p + 1] == quote) {
                         value.append(quote);
@@ -88,7 +88,7 @@ QList<Segment> scan(const QString &text)
             while (p < n && isBlank(text[p]))
                 ++p;
             if (p < n && text[p] != u';')
-                refuse(p, QStringLiteral("text follows the closing quote of the value of \"%1\"").arg(seg.key));
+                refuse(p, QStringLiteral("после закрывающей кавычки значения «%1» идёт текст").arg(seg.key));
             seg.value = value;
         } else {
             const qsizetype valueStart = p;

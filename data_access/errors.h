@@ -23,7 +23,7 @@ private:
 // The silent failure: the default handler reports nothing for it.
 class EAbort : public Exception {
 public:
-    EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+    EAbort() : Exception(QStringLiteral("Операция прервана")) {}
 };
 
 // The data-access components' own checks.

@@ -358,7 +358,7 @@ void TDBGrid::deleteRow()
     if (!options_.testFlag(TDBGridOption::dgEditing) || !ds || (ds->IsEmpty() && !inserting(ds)))
         return;
     if (options_.testFlag(TDBGridOption::dgConfirmDelete)
-        && MessageDlg(QStringLiteral("Delete record?"), TMsgDlgType::mtConfirmation,
+        && MessageDlg(QStringLiteral("Удалить запись?"), TMsgDlgType::mtConfirmation,
                       {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}) != TMsgDlgBtn::mbOK)
         return;
     try {

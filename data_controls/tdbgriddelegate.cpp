@@ -95,11 +95,11 @@ QString TDBGridDelegate::editRefusal(const QModelIndex &index) const
     const bool blob = value.typeId() == QMetaType::QByteArray && !value.isNull();
     const TCustomADODataSet *ds = grid_->gridModel()->dataSet();
     if (blob || (ds && ds->Fields(index.column()).DataType() == ftBlob))
-        return QStringLiteral("Field '%1' holds binary data%2: it cannot be edited as text.")
+        return QStringLiteral("Поле «%1» хранит двоичные данные%2: его нельзя править как текст.")
             .arg(name, blob ? u' ' + TDBGridModel::blobText(value.toByteArray().size()) : QString());
     // A decimal of PostgreSQL's 147 455 digits is as long a line.
     if (const qsizetype length = fieldText(value).size(); length > MaxEditedChars)
-        return QStringLiteral("The text of field '%1' is too long to edit in the grid (%2 characters; at most %3).")
+        return QStringLiteral("Текст поля «%1» слишком длинный для правки в таблице (%2 символов; не больше %3).")
             .arg(name, QString::number(length), QString::number(MaxEditedChars));
     return {};
 }

@@ -97,7 +97,7 @@ QString TDBGridModel::blobText(qsizetype bytes)
     QString digits = QString::number(bytes);
     for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
         digits.insert(at, u' ');
-    return QStringLiteral("(BLOB, %1 bytes)").arg(digits);
+    return QStringLiteral("(BLOB, %1 байт)").arg(digits);
 }
 
 CellPreview TDBGridModel::cellPreview(const QModelIndex &index) const

@@ -40,7 +40,7 @@ std::unique_ptr<Session> openTracedSession(const QString &component, const QStri
     try {
         shown = connectionStringWithoutPassword(connectionString);
     } catch (const EOleException &) {
-        shown = QStringLiteral("(unreadable connection string)"); // its text may hold the password
+        shown = QStringLiteral("(строка подключения не читается)"); // its text may hold the password
     }
     StatementTrace trace(providerOfConnectionString(connectionString),
                          catalogOfConnectionString(connectionString), component,

@@ -1,5 +1,6 @@
 #include "data_access/providers/qt_session.h"
 #include "data_access/providers/waiting_call.h"
+#include "data_access/refusals.h"
 #include "data_access/statement_trace.h"
 #include <QSqlDriver>
 #include <QSqlField>
@@ -136,7 +137,7 @@ EOleException sqlFailure(const QSqlError &error, const QString &source, const QS
     // Masking would garble the text and still outline the password: a text
     // that repeats it is not shown at all.
     if (repeatsSecret(text, secret))
-        text = QStringLiteral("The data source refused the request; its message is not shown, as it repeats the password.");
+        text = QStringLiteral("Источник данных отказал; его сообщение не показано: оно повторяет пароль.");
     return EOleException(text, source, error.nativeErrorCode());
 }
 
@@ -181,7 +182,7 @@ QtSession::~QtSession() { close(); }
 QSqlDatabase QtSession::database() const
 {
     if (!db_.isValid())
-        throw EOleException(QStringLiteral("Operation is not allowed when the object is closed."), setup_.provider);
+        throw objectClosedError(setup_.provider);
     return db_;
 }
 

@@ -18,7 +18,7 @@ QVariant Session::bindable(const QVariant &v) const
 
 EOleException noStatementFailure(const QString &source)
 {
-    return EOleException(QStringLiteral("The command text holds no statement."), source);
+    return EOleException(QStringLiteral("В тексте команды нет ни одного оператора."), source);
 }
 
 bool holdsNoStatement(QStringView text)

@@ -52,14 +52,14 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("where");
-        QTest::newRow("unterminated quote") << QStringLiteral("a=1;Password=\"se;cret") << QStringLiteral("character 14");
-        QTest::newRow("key without =") << QStringLiteral("a=1;Provider") << QStringLiteral("character 5");
-        QTest::newRow("key without = before ;") << QStringLiteral("Provider;a=1") << QStringLiteral("character 1");
-        QTest::newRow("password split by an unquoted ;") << QStringLiteral("Password=se;cret") << QStringLiteral("character 13");
+        QTest::newRow("unterminated quote") << QStringLiteral("a=1;Password=\"se;cret") << QStringLiteral("символ 14");
+        QTest::newRow("key without =") << QStringLiteral("a=1;Provider") << QStringLiteral("символ 5");
+        QTest::newRow("key without = before ;") << QStringLiteral("Provider;a=1") << QStringLiteral("символ 1");
+        QTest::newRow("password split by an unquoted ;") << QStringLiteral("Password=se;cret") << QStringLiteral("символ 13");
         QTest::newRow("text after the closing quote") << QStringLiteral("Password='x'y;b=1")
-                                                      << QStringLiteral("character 13");
-        QTest::newRow("value without key") << QStringLiteral(" =x") << QStringLiteral("character 2");
-        QTest::newRow("key holding %1") << QStringLiteral("%1=\"x") << QStringLiteral("character 4");
+                                                      << QStringLiteral("символ 13");
+        QTest::newRow("value without key") << QStringLiteral(" =x") << QStringLiteral("символ 2");
+        QTest::newRow("key holding %1") << QStringLiteral("%1=\"x") << QStringLiteral("символ 4");
     }
     void refuses()
     {

@@ -151,7 +151,7 @@ private slots:
         static LocalSocket mute(SOCK_STREAM);
         ::listen(mute.fd, 4);
         QTest::newRow("server that never answers") << QStringLiteral("127.0.0.1,%1").arg(mute.port) << QString();
-        QTest::newRow("instance nobody answers for") << QStringLiteral("127.0.0.1\\NOBODY") << QStringLiteral("did not answer");
+        QTest::newRow("instance nobody answers for") << QStringLiteral("127.0.0.1\\NOBODY") << QStringLiteral("не ответил");
     }
     void connectRefusedQuickly()
     {

@@ -491,7 +491,7 @@ private slots:
         if (shown)
             QCOMPARE(e.message(), text);
         else
-            QVERIFY2(!e.message().contains(secret) && e.message().contains(u"repeats the password"), qPrintable(e.message()));
+            QVERIFY2(!e.message().contains(secret) && e.message().contains(u"повторяет пароль"), qPrintable(e.message()));
         QCOMPARE(e.nativeCode(), QStringLiteral("28P01"));
     }
 
@@ -516,7 +516,7 @@ private slots:
         QTest::newRow("unknown provider") << "Provider=Jet.OLEDB;Data Source=x" << notFound;
         QTest::newRow("no provider") << "Data Source=x" << notFound;
         QTest::newRow("empty string") << "" << notFound;
-        QTest::newRow("unreadable string") << "Provider=SQLite;Data Source='x" << "is not closed";
+        QTest::newRow("unreadable string") << "Provider=SQLite;Data Source='x" << "не закрыта";
         QTest::newRow("sqlite without file") << "Provider=SQLite" << "Data Source";
     }
     void providerChoice()

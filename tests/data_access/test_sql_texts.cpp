@@ -110,8 +110,8 @@ void TestSqlTexts::blankTexts()
     for (const QString &blank : {QStringLiteral("   "), QStringLiteral("\r\n"), QStringLiteral(" \t\r\n "),
                                  QStringLiteral("-- nothing\r\n/* at all */ ;")}) {
         const auto q = query(profile.connectionString, blank);
-        QCOMPARE(failureOf([&] { q->Open(); }), QStringLiteral("The command text holds no statement."));
-        QCOMPARE(failureOf([&] { q->ExecSQL(); }), QStringLiteral("The command text holds no statement."));
+        QCOMPARE(failureOf([&] { q->Open(); }), QStringLiteral("В тексте команды нет ни одного оператора."));
+        QCOMPARE(failureOf([&] { q->ExecSQL(); }), QStringLiteral("В тексте команды нет ни одного оператора."));
     }
 }
 

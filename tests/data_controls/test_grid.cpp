@@ -445,7 +445,7 @@ void TestGrid::deleteAsksFirst()
     rig.key(Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(rig.dialogs.shown.size(), 1);
     const MessageRequest &asked = rig.dialogs.shown.first();
-    QCOMPARE(asked.text, QStringLiteral("Delete record?"));
+    QCOMPARE(asked.text, QStringLiteral("Удалить запись?"));
     QCOMPARE(asked.type, TMsgDlgType::mtConfirmation);
     QCOMPARE(asked.buttons, QList<TMsgDlgBtn>({TMsgDlgBtn::mbOK, TMsgDlgBtn::mbCancel}));
     QCOMPARE(countOf(e), yes ? 4 : 5);
@@ -608,7 +608,7 @@ void TestGrid::longValuesStayAsStored()
     rig.table.Open();
     // Shown from a bounded prefix, the blob as its size.
     QCOMPARE(rig.cell(0, T), text.first(TDBGridModel::ShownChars) + QChar(0x2026));
-    QCOMPARE(rig.cell(0, B), QStringLiteral("(BLOB, 1 048 576 bytes)"));
+    QCOMPARE(rig.cell(0, B), QStringLiteral("(BLOB, 1 048 576 байт)"));
     QCOMPARE(rig.cell(1, B), QStringLiteral("(NULL)"));
 
     rig.click(0, T);
@@ -627,9 +627,9 @@ void TestGrid::longValuesStayAsStored()
         QCOMPARE(rig.table.State(), dsBrowse);
     }
     QCOMPARE(rig.dialogs.texts(),
-             QStringList({QStringLiteral("Field 'b' holds binary data (BLOB, 1 048 576 bytes): it cannot be edited as text."),
-                          QStringLiteral("Field 'b' holds binary data: it cannot be edited as text."),
-                          QStringLiteral("The text of field 't' is too long to edit in the grid (150000 characters; at most 100000).")}));
+             QStringList({QStringLiteral("Поле «b» хранит двоичные данные (BLOB, 1 048 576 байт): его нельзя править как текст."),
+                          QStringLiteral("Поле «b» хранит двоичные данные: его нельзя править как текст."),
+                          QStringLiteral("Текст поля «t» слишком длинный для правки в таблице (150000 символов; не больше 100000).")}));
     QCOMPARE(stored("b", 1).toByteArray(), blob);
 
     rig.click(0, T);
@@ -650,7 +650,7 @@ void TestGrid::longValuesStayAsStored()
         rig.click(0, 1);
         rig.key(Qt::Key_F2);
         QVERIFY(!rig.editor());
-        QVERIFY2(rig.dialogs.texts().constLast().startsWith(QStringLiteral("The text of field 'big' is too long")),
+        QVERIFY2(rig.dialogs.texts().constLast().startsWith(QStringLiteral("Текст поля «big» слишком длинный")),
                  qPrintable(rig.dialogs.texts().constLast()));
     }
 }

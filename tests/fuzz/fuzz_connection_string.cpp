@@ -15,11 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const EOleException &e) {
         // Every refusal ends by naming a character of the text.
         const QString &m = e.message();
-        static const QString at = QStringLiteral(" at character ");
+        static const QString at = QStringLiteral(" (символ ");
         const qsizetype p = m.lastIndexOf(at);
-        FUZZ_CHECK(p > 0 && m.endsWith(u'.'));
+        FUZZ_CHECK(p > 0 && m.endsWith(QStringLiteral(").")));
         bool ok = false;
-        const qsizetype position = m.mid(p + at.size(), m.size() - p - at.size() - 1).toLongLong(&ok);
+        const qsizetype position = m.mid(p + at.size(), m.size() - p - at.size() - 2).toLongLong(&ok);
         FUZZ_CHECK(ok && position >= 1 && position <= text.size() + 1);
         return 0;
     }

@@ -173,7 +173,7 @@ std::unique_ptr<Session> openSqlServer(const OpenRequest &request)
         const std::optional<int> found = lookupInstancePort(address.host, address.instance);
         if (!found)
             throw EOleException(QStringLiteral("[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or "
-                                               "access denied. The instance %1 on %2 did not answer.")
+                                               "access denied. Экземпляр %1 на %2 не ответил.")
                                     .arg(address.instance, address.host),
                                 kSource);
         port = *found;

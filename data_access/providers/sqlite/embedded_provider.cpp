@@ -57,7 +57,7 @@ QString localDbRoot()
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (data.isEmpty())
-        throw EOleException(QStringLiteral("The user's data folder is unknown: the embedded instances have no place."),
+        throw EOleException(QStringLiteral("Папка данных пользователя неизвестна: встроенным экземплярам негде храниться."),
                             kSource);
     return data + QStringLiteral("/vettrel/localdb");
 }
@@ -107,7 +107,7 @@ void createCatalog(const QString &path, const KnownCatalog &known)
 {
     QFile scriptFile(known.script);
     if (!scriptFile.open(QIODevice::ReadOnly))
-        throw EOleException(QStringLiteral("The demo catalog script %1 is missing.").arg(known.script), kSource);
+        throw EOleException(QStringLiteral("Нет сценария демонстрационного каталога %1.").arg(known.script), kSource);
     const QString script = QString::fromUtf8(scriptFile.readAll());
     const QString building = path + QStringLiteral(".building");
     removeSqliteFiles(building);
@@ -130,7 +130,7 @@ void createCatalog(const QString &path, const KnownCatalog &known)
     }
     if (!QFile::rename(building, path)) {
         removeSqliteFiles(building);
-        throw EOleException(QStringLiteral("Cannot create the catalog file %1.").arg(path), kSource);
+        throw EOleException(QStringLiteral("Не удаётся создать файл каталога %1.").arg(path), kSource);
     }
 }
 
@@ -151,7 +151,7 @@ QString catalogFile(const QString &instanceDir, const QString &instance, const Q
     QLockFile lock(path + QStringLiteral(".lock"));
     lock.setStaleLockTime(60000);
     if (!lock.tryLock(30000))
-        throw EOleException(QStringLiteral("The catalog %1 is being created by another program.").arg(catalog), kSource);
+        throw EOleException(QStringLiteral("Каталог %1 сейчас создаёт другая программа.").arg(catalog), kSource);
     if (isEmptyCatalog(path)) // an empty file holds nothing to lose: built anew
         removeSqliteFiles(path);
     if (!QFile::exists(path))
@@ -172,7 +172,7 @@ QString instanceFolder(const QString &instance)
         serverNotFound();
     const QString path = root.filePath(instance.toUpper());
     if (!QDir().mkpath(path))
-        throw EOleException(QStringLiteral("Cannot create the instance folder %1.").arg(path), kSource);
+        throw EOleException(QStringLiteral("Не удаётся создать папку экземпляра %1.").arg(path), kSource);
     return path;
 }
 

@@ -8,7 +8,7 @@ std::unique_ptr<Session> openSqliteFile(const OpenRequest &request)
     const QString source = QStringLiteral("SQLite");
     const QString path = request.pairs.value(QStringLiteral("Data Source"));
     if (path.trimmed().isEmpty())
-        throw EOleException(QStringLiteral("Data Source names no database file."), source);
+        throw EOleException(QStringLiteral("В Data Source не указан файл базы данных."), source);
     QSqlDatabase db = openSqliteFile(path, request.readOnly(), source);
     SessionSetup setup{Engine::SQLite, source, request.given, request.readOnly(), request.mode,
                        QuoteStyle::Double, true, request.password()};

@@ -261,7 +261,7 @@ QString SqliteSession::runLeadingStatements(const QString &nativeText) const
         }
         if (sqlite3_bind_parameter_count(stmt) > 0) {
             sqlite3_finalize(stmt);
-            throw EOleException(QStringLiteral("Parameters are allowed in the last statement of a batch only."),
+            throw EOleException(QStringLiteral("Параметры допустимы только в последнем операторе пакета."),
                                 setup().provider);
         }
         int rc;
@@ -368,7 +368,7 @@ void runSqliteScript(const QSqlDatabase &db, const QString &script, const QStrin
 {
     sqlite3 *handle = sqliteHandle(db);
     if (!handle)
-        throw EOleException(QStringLiteral("The embedded engine is not available."), source);
+        throw EOleException(QStringLiteral("Встроенный движок недоступен."), source);
     char *error = nullptr;
     if (sqlite3_exec(handle, script.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         const QString text = QString::fromUtf8(error ? error : "unknown error");
