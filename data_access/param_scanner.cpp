@@ -1,8 +1,7 @@
 #include "data_access/param_scanner.h"
+#include "data_access/name_chars.h"
 
 namespace {
-
-bool isNamePart(QChar c) { return c.isLetterOrNumber() || c.isMark() || c == u'_'; }
 
 // The end of a PostgreSQL dollar quote opened at `i` ($$ or $tag$), or -1
 // when no dollar quote opens there.

@@ -145,7 +145,7 @@ DateText readDate(QStringView s, bool allowZone)
     return r;
 }
 
-bool readDecimal(QStringView s, Decimal &out)
+bool readDecimal(QStringView s, DecimalDigits &out)
 {
     qsizetype i = 0;
     skipBlanks(s, i);
@@ -212,7 +212,7 @@ bool plainDecimal(QStringView number, QString &out)
     return true;
 }
 
-int compare(const Decimal &a, const Decimal &b)
+int compare(const DecimalDigits &a, const DecimalDigits &b)
 {
     if (a.negative != b.negative)
         return a.negative ? -1 : 1;

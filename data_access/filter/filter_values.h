@@ -26,19 +26,19 @@ DateText readDate(QStringView text, bool allowZone);
 
 // An exact decimal number: digits without leading zeros before the point
 // and without trailing zeros after it; zero has both empty and is positive.
-struct Decimal {
+struct DecimalDigits {
     bool negative = false;
     QStringView whole;
     QStringView fraction;
 };
 
 // Reads [blanks][+|-]digits[.digits][blanks] (".5" and "5." too); no exponent.
-bool readDecimal(QStringView text, Decimal &out);
+bool readDecimal(QStringView text, DecimalDigits &out);
 
 // Writes a number in the filter's own grammar (exponent allowed) as plain
 // decimal text that readDecimal accepts; false when the exponent is absurd.
 bool plainDecimal(QStringView number, QString &out);
 
-int compare(const Decimal &a, const Decimal &b);
+int compare(const DecimalDigits &a, const DecimalDigits &b);
 
 } // namespace filter_values

@@ -3,6 +3,7 @@
 #include "data_access/errors.h"
 #include "data_access/filter/filter_values.h"
 #include "data_access/decimal.h"
+#include "data_access/name_chars.h"
 #include "data_access/precise_time.h"
 #include "data_access/row_store.h"
 
@@ -18,8 +19,7 @@
 #include <functional>
 #include <limits>
 
-// The filter's decimal digits, not the stored Decimal.
-using DecimalDigits = filter_values::Decimal;
+using filter_values::DecimalDigits;
 
 namespace {
 
@@ -570,7 +570,6 @@ QString kindName(FieldKind kind)
 }
 
 bool isNameStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool isNamePart(QChar c) { return c.isLetterOrNumber() || c.isMark() || c == u'_'; }
 
 class Lexer {
 public:

@@ -27,6 +27,10 @@ struct OpenRequest {
     }
 };
 
+// The source that SQL Server's providers, the embedded one and FreeTDS's,
+// name in their refusals.
+inline QString sqlServerSource() { return QStringLiteral("Microsoft OLE DB Provider for SQL Server"); }
+
 std::unique_ptr<Session> openEmbedded(const OpenRequest &request, const QString &instance);
 std::unique_ptr<Session> openSqliteFile(const OpenRequest &request);
 std::unique_ptr<Session> openPostgreSql(const OpenRequest &request);

@@ -7,7 +7,7 @@
 
 namespace {
 
-const QString kSource = QStringLiteral("Microsoft OLE DB Provider for ODBC Drivers");
+const QString kOdbcSource = QStringLiteral("Microsoft OLE DB Provider for ODBC Drivers");
 
 // ADO keys that mean nothing to an ODBC driver, and ADO keys with an ODBC name.
 const char *const kAdoOnly[] = {"Provider", "Persist Security Info", "Extended Properties"};
@@ -45,9 +45,9 @@ std::unique_ptr<Session> openOdbc(const OpenRequest &request)
         !odbc.contains(QStringLiteral("FILEDSN")))
         throw EOleException(QStringLiteral("[unixODBC][Driver Manager]Data source name not found and no default "
                                            "driver specified"),
-                            kSource, QStringLiteral("IM002"));
+                            kOdbcSource, QStringLiteral("IM002"));
 
-    OdbcOpen open{kSource, {}, request.given, request.mode, odbcFamily(odbcDriverLibrary(odbc)), false,
+    OdbcOpen open{kOdbcSource, {}, request.given, request.mode, odbcFamily(odbcDriverLibrary(odbc)), false,
                   odbc.value(QStringLiteral("PWD"))};
     switch (open.family) {
     case OdbcFamily::PostgreSQL:

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kSource = QStringLiteral("Microsoft OLE DB Provider for SQL Server");
+const QString kSource = sqlServerSource();
 constexpr int kDefaultPort = 1433;
 
 QString &driverName()

@@ -19,7 +19,7 @@ static void initDemoResources() { Q_INIT_RESOURCE(demo_catalogs); }
 
 namespace {
 
-const QString kSource = QStringLiteral("Microsoft OLE DB Provider for SQL Server");
+const QString kSource = sqlServerSource();
 
 struct KnownCatalog {
     QLatin1StringView instance;
