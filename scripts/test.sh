@@ -8,6 +8,14 @@ cd "$(dirname "$0")/.."
 VETTREL_CMAKE_ARGS="-DVETTREL_WERROR=ON ${VETTREL_CMAKE_ARGS:-}" bash scripts/setup.sh
 build_dir=${VETTREL_BUILD_DIR:-build}
 
+# The program once more as a unity build, each library's sources compiled
+# as one file, so that two files' names at file scope cannot clash
+# unnoticed; VETTREL_UNITY_CHECK=0 leaves it out.
+if [[ ${VETTREL_UNITY_CHECK:-1} != 0 ]]; then
+  cmake -S . -B "$build_dir-unity" -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0 -DVETTREL_WERROR=ON >/dev/null
+  cmake --build "$build_dir-unity" -j"$(nproc)" --target vettrel
+fi
+
 source scripts/test_env.sh
 vettrel_test_env_start
 
