@@ -549,22 +549,22 @@ struct Token {
 
 [[noreturn]] void fail(qsizetype pos, const QString &why)
 {
-    throw EOleException(QStringLiteral("Filter cannot be read at position %1: %2.").arg(pos + 1).arg(why));
+    throw EOleException(QStringLiteral("Ошибка в фильтре в позиции %1: %2.").arg(pos + 1).arg(why));
 }
 
 QString kindName(FieldKind kind)
 {
     switch (kind) {
-    case FieldKind::Integer: return QStringLiteral("an integer");
-    case FieldKind::Real: return QStringLiteral("a real number");
-    case FieldKind::Decimal: return QStringLiteral("a decimal number");
-    case FieldKind::Text: return QStringLiteral("a text");
-    case FieldKind::Date: return QStringLiteral("a date");
-    case FieldKind::DateTime: return QStringLiteral("a date and time");
-    case FieldKind::Time: return QStringLiteral("a time of day");
-    case FieldKind::Boolean: return QStringLiteral("True or False");
-    case FieldKind::Blob: return QStringLiteral("binary data");
-    case FieldKind::Other: return QStringLiteral("a value");
+    case FieldKind::Integer: return QStringLiteral("целое число");
+    case FieldKind::Real: return QStringLiteral("вещественное число");
+    case FieldKind::Decimal: return QStringLiteral("десятичное число");
+    case FieldKind::Text: return QStringLiteral("текст");
+    case FieldKind::Date: return QStringLiteral("дату");
+    case FieldKind::DateTime: return QStringLiteral("дату и время");
+    case FieldKind::Time: return QStringLiteral("время суток");
+    case FieldKind::Boolean: return QStringLiteral("True или False");
+    case FieldKind::Blob: return QStringLiteral("двоичные данные");
+    case FieldKind::Other: return QStringLiteral("значение");
     }
     return {};
 }
@@ -592,9 +592,9 @@ public:
         } else if (c == u'\'') {
             readString(t);
         } else if (c == u'#') {
-            readDelimited(t, u'#', Tok::Date, QStringLiteral("the date has no closing '#'"));
+            readDelimited(t, u'#', Tok::Date, QStringLiteral("у даты нет закрывающего «#»"));
         } else if (c == u'[') {
-            readDelimited(t, u']', Tok::Bracketed, QStringLiteral("the field name has no closing ']'"));
+            readDelimited(t, u']', Tok::Bracketed, QStringLiteral("у имени поля нет закрывающей «]»"));
         } else if (c == u'=' || c == u'<' || c == u'>') {
             readOperator(t);
         } else if (c.isDigit() && c.unicode() < 128) {
@@ -604,7 +604,7 @@ public:
         } else if (isNameStart(c)) {
             readName(t);
         } else {
-            fail(i_, QStringLiteral("unexpected character %1").arg(describe(i_)));
+            fail(i_, QStringLiteral("неожиданный символ %1").arg(describe(i_)));
         }
         t.end = i_;
         return t;
@@ -620,11 +620,11 @@ private:
         if (c.isHighSurrogate() && at + 1 < s_.size() && s_[at + 1].isLowSurrogate()) {
             const char32_t code = QChar::surrogateToUcs4(c, s_[at + 1]);
             if (QChar::isPrint(code))
-                return u'\'' + s_.mid(at, 2) + u'\'';
+                return u'«' + s_.mid(at, 2) + u'»';
             return QStringLiteral("U+%1").arg(uint(code), 4, 16, QChar(u'0')).toUpper();
         }
         if (c.isPrint() && !c.isSurrogate())
-            return u'\'' + c + u'\'';
+            return u'«' + c + u'»';
         return QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QChar(u'0')).toUpper();
     }
 
@@ -643,7 +643,7 @@ private:
         t.kind = Tok::String;
         for (;;) {
             if (i_ >= s_.size())
-                fail(t.pos, QStringLiteral("the text value has no closing quote"));
+                fail(t.pos, QStringLiteral("у текстового значения нет закрывающей кавычки"));
             if (s_[i_] == u'\'') {
                 if (i_ + 1 < s_.size() && s_[i_ + 1] == u'\'') {
                     t.value += u'\'';
@@ -740,9 +740,9 @@ public:
     {
         QList<Group> groups = parseOr(0);
         if (tok_.kind == Tok::RParen)
-            fail(tok_.pos, QStringLiteral("')' has no matching '('"));
+            fail(tok_.pos, QStringLiteral("у «)» нет парной «(»"));
         if (tok_.kind != Tok::End)
-            fail(tok_.pos, QStringLiteral("expected AND or OR"));
+            fail(tok_.pos, QStringLiteral("ожидалось AND или OR"));
         return groups;
     }
 
@@ -769,8 +769,8 @@ private:
             advance();
             QList<Group> right = parseOperand(depth);
             if (left.size() > 1 || right.size() > 1)
-                fail(andPos, QStringLiteral("an OR group cannot be joined to another clause by AND; "
-                                            "write (a AND c) OR (b AND c) instead of (a OR b) AND c"));
+                fail(andPos, QStringLiteral("группу OR нельзя соединить с другим условием через AND; "
+                                            "пишите (a AND c) OR (b AND c) вместо (a OR b) AND c"));
             left.first() += right.first();
         }
         return left;
@@ -781,13 +781,13 @@ private:
         if (tok_.kind != Tok::LParen)
             return {Group{parseClause()}};
         if (depth >= maxDepth)
-            fail(tok_.pos, QStringLiteral("parentheses are nested too deep"));
+            fail(tok_.pos, QStringLiteral("скобки вложены слишком глубоко"));
         const qsizetype open = tok_.pos;
         advance();
         QList<Group> inner = parseOr(depth + 1);
         if (tok_.kind != Tok::RParen)
             fail(tok_.kind == Tok::End ? open : tok_.pos,
-                 tok_.kind == Tok::End ? QStringLiteral("'(' has no matching ')'") : QStringLiteral("expected ')', AND or OR"));
+                 tok_.kind == Tok::End ? QStringLiteral("у «(» нет парной «)»") : QStringLiteral("ожидалось «)», AND или OR"));
         advance();
         return inner;
     }
@@ -795,13 +795,13 @@ private:
     Clause parseClause()
     {
         if (tok_.kind != Tok::Name && tok_.kind != Tok::Bracketed)
-            fail(tok_.pos, tok_.kind == Tok::End ? QStringLiteral("expected a field name at the end of the text")
-                                                 : QStringLiteral("expected a field name"));
+            fail(tok_.pos, tok_.kind == Tok::End ? QStringLiteral("в конце текста ожидалось имя поля")
+                                                 : QStringLiteral("ожидалось имя поля"));
         const Token nameTok = tok_;
         const int field = resolve(nameTok);
         advance();
         if (tok_.kind != Tok::Op && tok_.kind != Tok::Like)
-            fail(tok_.pos, QStringLiteral("expected a comparison operator after '%1'").arg(nameTok.value));
+            fail(tok_.pos, QStringLiteral("после «%1» ожидался оператор сравнения").arg(nameTok.value));
         const Token opTok = tok_;
         advance();
         // The value is checked before reading on, so its fault is the one reported.
@@ -817,12 +817,12 @@ private:
     {
         const QString name = t.kind == Tok::Bracketed ? t.value.trimmed() : t.value;
         if (name.isEmpty())
-            fail(t.pos, QStringLiteral("expected a field name inside '[]'"));
+            fail(t.pos, QStringLiteral("внутри «[]» ожидалось имя поля"));
         for (int i = 0; i < fields_.size(); ++i)
             if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0)
                 return i;
         // One arg() call: a name holding "%1" must not take the position's place.
-        throw EOleException(QStringLiteral("Unknown field '%1' in filter at position %2.").arg(name, QString::number(t.pos + 1)));
+        throw EOleException(QStringLiteral("Неизвестное поле «%1» в фильтре в позиции %2.").arg(name, QString::number(t.pos + 1)));
     }
 
     void compileValue(Clause &c, const FilterField &f, const Token &opTok, const Token &v)
@@ -835,15 +835,15 @@ private:
         case Tok::String: case Tok::Number: case Tok::Date: case Tok::True: case Tok::False: break;
         case Tok::Null:
             if (c.op != Op::Eq && c.op != Op::Ne)
-                fail(v.pos, QStringLiteral("only = and <> can compare with Null"));
+                fail(v.pos, QStringLiteral("с Null сравнивают только = и <>"));
             c.op = c.op == Op::Eq ? Op::IsNull : Op::NotNull;
             c.how = How::NullTest;
             return;
         default:
-            fail(v.pos, QStringLiteral("expected a value after '%1'").arg(opTok.value));
+            fail(v.pos, QStringLiteral("после «%1» ожидалось значение").arg(opTok.value));
         }
         auto refuse = [&] {
-            fail(v.pos, QStringLiteral("%1 cannot be compared with field '%2', which holds %3")
+            fail(v.pos, QStringLiteral("%1 нельзя сравнить с полем «%2»: оно хранит %3")
                             .arg(lex_.text().mid(v.pos, v.end - v.pos), f.name, kindName(f.kind)));
         };
         switch (f.kind) {
@@ -866,7 +866,7 @@ private:
                 refuse();
             break;
         case FieldKind::Blob:
-            fail(v.pos, QStringLiteral("field '%1' holds binary data and can only be compared with Null").arg(f.name));
+            fail(v.pos, QStringLiteral("поле «%1» хранит двоичные данные, его можно сравнить только с Null").arg(f.name));
         case FieldKind::Other:
             // No kind to convert to: the literal decides how cells are read.
             if (v.kind == Tok::String) {
@@ -898,8 +898,8 @@ private:
 
     [[noreturn]] void badDate(const Token &v)
     {
-        fail(v.pos, QStringLiteral("'%1' is not a date or time that the filter can read "
-                                   "(write yyyy-mm-dd, dd.mm.yyyy or m/d/yyyy, optionally with hh:mm[:ss])")
+        fail(v.pos, QStringLiteral("«%1» — не дата и не время, которые читает фильтр "
+                                   "(пишите yyyy-mm-dd, dd.mm.yyyy или m/d/yyyy, можно с hh:mm[:ss])")
                         .arg(v.value));
     }
 
@@ -919,10 +919,10 @@ private:
         bool ok = false;
         c.real = number.toDouble(&ok);
         if (!ok || !std::isfinite(c.real))
-            fail(v.pos, QStringLiteral("the number %1 is out of range").arg(number));
+            fail(v.pos, QStringLiteral("число %1 вне допустимого диапазона").arg(number));
         c.integer = number.toLongLong(&c.isInteger);
         if (!filter_values::plainDecimal(number, c.text) || !filter_values::readDecimal(c.text, c.decimal))
-            fail(v.pos, QStringLiteral("the number %1 is out of range").arg(number));
+            fail(v.pos, QStringLiteral("число %1 вне допустимого диапазона").arg(number));
         return true;
     }
 
@@ -975,9 +975,9 @@ private:
     void compileLike(Clause &c, const FilterField &f, const Token &v)
     {
         if (v.kind != Tok::String)
-            fail(v.pos, QStringLiteral("expected a pattern in quotes after LIKE"));
+            fail(v.pos, QStringLiteral("после LIKE ожидался шаблон в кавычках"));
         if (f.kind != FieldKind::Text && f.kind != FieldKind::Other)
-            fail(v.pos, QStringLiteral("LIKE needs a text field, and field '%1' holds %2").arg(f.name, kindName(f.kind)));
+            fail(v.pos, QStringLiteral("LIKE требует текстового поля, а поле «%1» хранит %2").arg(f.name, kindName(f.kind)));
         auto wild = [](QChar ch) { return ch == u'*' || ch == u'%'; };
         QStringView p = v.value;
         qsizetype lead = 0, trail = 0;
@@ -989,7 +989,7 @@ private:
         for (qsizetype i = 0; i < core.size(); ++i)
             if (wild(core[i]))
                 fail(rawPosition(v, lead + i),
-                     QStringLiteral("a LIKE pattern takes the wildcards * and % only at its start and its end"));
+                     QStringLiteral("шаблон LIKE допускает подстановочные знаки * и % только в начале и в конце"));
         c.how = How::Like;
         c.text = core.toString();
         if (lead == 0 && trail == 0)

@@ -72,12 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const EOleException &e) {
         // Parsed by hand: the message may echo lone surrogates, which a regular expression refuses.
         const QString &m = e.message();
-        static const QString readable = QStringLiteral("Filter cannot be read at position ");
-        static const QString unknown = QStringLiteral("' in filter at position ");
+        static const QString readable = QStringLiteral("Ошибка в фильтре в позиции ");
+        static const QString unknown = QStringLiteral("» в фильтре в позиции ");
         qsizetype at = -1;
         if (m.startsWith(readable))
             at = readable.size();
-        else if (m.startsWith(QStringLiteral("Unknown field '")) && m.endsWith(u'.') && m.lastIndexOf(unknown) > 0)
+        else if (m.startsWith(QStringLiteral("Неизвестное поле «")) && m.endsWith(u'.') && m.lastIndexOf(unknown) > 0)
             at = m.lastIndexOf(unknown) + unknown.size();
         FUZZ_CHECK(at > 0);
         qsizetype end = at;
