@@ -82,11 +82,12 @@ private:
     bool pressable_;
 };
 
+// Qt names the class as moc wrote it, with its namespace.
 QAccessibleInterface *controlInterface(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("TStaticText"))
+    if (className == QLatin1String(TStaticText::staticMetaObject.className()))
         return new ControlAccessible(static_cast<QWidget *>(object), QAccessible::Button, true);
-    if (className == QLatin1String("TPanel")) {
+    if (className == QLatin1String(TPanel::staticMetaObject.className())) {
         auto *panel = static_cast<TPanel *>(object);
         if (panel->isLamp())
             return new ControlAccessible(panel, QAccessible::Button, bool(panel->OnClick));

@@ -57,7 +57,8 @@ private slots:
         auto *w = form.findChild<QWidget *>(QLatin1String(r.name));
         QVERIFY(w);
         QCOMPARE(w->parentWidget()->objectName(), QString(r.parent));
-        QCOMPARE(w->metaObject()->className(), r.kind);
+        // The class's own name: the namespace holding it is no part of the layout.
+        QCOMPARE(QString::fromLatin1(w->metaObject()->className()).section(QStringLiteral("::"), -1), QString::fromLatin1(r.kind));
         QCOMPARE(w->geometry(), QRect(r.left, r.top, r.width, r.height));
         QCOMPARE(w->font().family(), QString(r.face));
         QCOMPARE(w->font().pixelSize(), r.pixels);
