@@ -1,6 +1,6 @@
 #include "data_access/row_editor.h"
 #include "data_access/decimal.h"
-#include "data_access/errors.h"
+#include "data_access/refusals.h"
 #include "data_access/fetched_rows.h"
 #include "data_access/providers/open_session.h"
 #include "data_access/providers/row_fill.h"
@@ -71,8 +71,7 @@ RowWriter RowEditor::writer(Session &session, const QString &sqlTable, const QSt
         // A driver that cuts a name at a dot (sqliteodbc: "i.j" as "j") makes
         // two fields name one column; writing either would hit the wrong one.
         if (columns.contains(column))
-            throw EDatabaseError(
-                QStringLiteral("%1: строки нельзя изменить: два поля называют один столбец «%2»").arg(component, column));
+            throw sharedColumnError(component, column);
         columns << column;
     }
     return RowWriter(writeSession(session, component), sqlTable, columns, *identity_, component);

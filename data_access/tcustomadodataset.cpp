@@ -3,7 +3,7 @@
 #include "data_access/command_runner.h"
 #include "data_access/component_link.h"
 #include "data_access/decimal.h"
-#include "data_access/errors.h"
+#include "data_access/refusals.h"
 #include "data_access/fetched_rows.h"
 #include "data_access/precise_time.h"
 #include "data_access/providers/row_cursor.h"
@@ -62,13 +62,13 @@ TCustomADODataSet::~TCustomADODataSet()
 
 void TCustomADODataSet::refuseWhileOpen() const
 {
-    throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an open dataset").arg(Name()));
+    throw openDataSetError(Name());
 }
 
 void TCustomADODataSet::requireActive() const
 {
     if (!Active())
-        throw EDatabaseError(QStringLiteral("%1: Набор данных закрыт").arg(Name()));
+        throw closedDataSetError(Name());
 }
 
 // ---- properties
@@ -166,7 +166,7 @@ void TCustomADODataSet::open()
                 close();
             });
         if (textIsEmpty())
-            throw EDatabaseError(QStringLiteral("%1: Missing %2 property").arg(Name(), textPropertyName()));
+            throw missingPropertyError(Name(), textPropertyName());
         // A table read whole carries its row identity alongside when no key tells its rows apart.
         if (const QString own = tableReadWhole(session); !own.isEmpty()) {
             d->editor.setIdentity(session.rowIdentity(own));
@@ -180,7 +180,7 @@ void TCustomADODataSet::open()
                                     Name());
         StatementTrace trace = d->runner.takeTrace();
         if (!result->isSelect())
-            throw EDatabaseError(QStringLiteral("%1: CommandText does not return a result set").arg(Name()));
+            throw noResultSetError(Name());
         d->rows.describe(session.describeColumns(*result, d->enableBCD), !d->rowIdAlongside.isEmpty());
         for (int i = 0; i < d->rows.store().columnCount(); ++i)
             d->fields.push_back(std::make_unique<TField>(this, i));
@@ -242,7 +242,7 @@ int TCustomADODataSet::execute(const QString &text)
     if (session == d->own.get())
         readRestOfCursor();
     if (textIsEmpty())
-        throw EDatabaseError(QStringLiteral("%1: Missing %2 property").arg(Name(), textPropertyName()));
+        throw missingPropertyError(Name(), textPropertyName());
     // A statement prepared on a session closed right after cannot be kept.
     CommandRunner onceRunner;
     CommandRunner &runner = once ? onceRunner : d->runner;
@@ -476,7 +476,7 @@ TFieldType TCustomADODataSet::fieldType(int field) const { return d->rows.store(
 TField &TCustomADODataSet::Fields(int index) const
 {
     if (index < 0 || index >= FieldCount())
-        throw EDatabaseError(QStringLiteral("%1: Нет поля с номером %2").arg(Name()).arg(index));
+        throw fieldNumberError(Name(), index);
     return *d->fields[std::size_t(index)];
 }
 
@@ -492,7 +492,7 @@ TField &TCustomADODataSet::FieldByName(const QString &name) const
 {
     if (TField *f = FindField(name))
         return *f;
-    throw EDatabaseError(QStringLiteral("%1: Поле «%2» не найдено").arg(Name(), name));
+    throw unknownFieldError(Name(), name);
 }
 
 QVariant TCustomADODataSet::fieldValue(int field) const
@@ -505,7 +505,7 @@ QVariant TCustomADODataSet::fieldValue(int field) const
 void TCustomADODataSet::setFieldValue(int field, const QVariant &value)
 {
     if (d->state != dsEdit && d->state != dsInsert)
-        throw EDatabaseError(QStringLiteral("%1: Набор данных не в режиме правки или вставки").arg(Name()));
+        throw notEditingError(Name());
     d->editor.setValue(field, value);
     emit fieldValueChanged(field);
 }
@@ -537,7 +537,7 @@ RowWriter TCustomADODataSet::writer()
     d->rows.resolveBaseTables(session);
     QString sql, why;
     if (!baseTable(session, d->rows.columns(), sql, why))
-        throw EDatabaseError(QStringLiteral("%1: %2").arg(Name(), why));
+        throw componentError(Name(), why);
     return d->editor.writer(session, sql, Name());
 }
 
@@ -615,7 +615,7 @@ void TCustomADODataSet::Delete()
     }
     Cancel();
     if (d->rows.visibleCount() == 0)
-        throw EDatabaseError(QStringLiteral("%1: Набор данных пуст").arg(Name()));
+        throw emptyDataSetError(Name());
     RowWriter w = writer();
     const int at = d->current;
     d->editor.remove(w, at);
