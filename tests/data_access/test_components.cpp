@@ -130,6 +130,8 @@ private slots:
     void cellsByIndexLeaveTheCurrentRow();
     void unknownFieldNameIsRefused_data() { addEngineRows(); }
     void unknownFieldNameIsRefused();
+    void stateAndFieldRefusals_data() { addEngineRows(); }
+    void stateAndFieldRefusals();
     void emptyResultHasNoCurrentRow_data() { addEngineRows(); }
     void emptyResultHasNoCurrentRow();
     void clientCursorFetchesEveryRowAtOpen_data() { addEngineRows(); }
@@ -529,7 +531,35 @@ void TestComponents::unknownFieldNameIsRefused()
     USE_ENGINE(db);
     Components c(db);
     openItems(c.query);
-    QVERIFY(!thrown<EDatabaseError>([&] { c.query.FieldByName(QStringLiteral("nope")); }).startsWith(u'<'));
+    QCOMPARE(thrown<EDatabaseError>([&] { c.query.FieldByName(QStringLiteral("nope")); }),
+             QStringLiteral("ADOQuery1: Поле «nope» не найдено"));
+}
+
+void TestComponents::stateAndFieldRefusals()
+{
+    USE_ENGINE(db);
+    Components c(db);
+    const struct {
+        const char *what;
+        std::function<void()> act;
+        QString message;
+    } cases[] = {
+        {"closed", [&] { c.query.Close(); c.query.First(); }, QStringLiteral("ADOQuery1: Набор данных закрыт")},
+        {"field number", [&] { c.query.Fields(99); }, QStringLiteral("ADOQuery1: Нет поля с номером 99")},
+        {"not editing", [&] { c.query.Fields(1).setAsString(QStringLiteral("x")); },
+         QStringLiteral("ADOQuery1: Набор данных не в режиме правки или вставки")},
+        {"value the type does not read", [&] { c.query.Edit(); c.query.Fields(0).setAsString(QStringLiteral("%1x")); },
+         QStringLiteral("«%1x» — недопустимое значение для поля «id»")},
+        {"nothing to delete", [&] { c.query.setSQLText(QStringLiteral("SELECT id FROM da_items WHERE id < 0")); c.query.Open(); c.query.Delete(); },
+         QStringLiteral("ADOQuery1: Набор данных пуст")},
+    };
+    for (const auto &k : cases) {
+        openItems(c.query);
+        QCOMPARE(thrown<EDatabaseError>(k.act), k.message);
+        if (c.query.Active())
+            c.query.Cancel();
+        c.query.Close();
+    }
 }
 
 void TestComponents::emptyResultHasNoCurrentRow()
