@@ -8,7 +8,7 @@
 #include "app/translations.h"
 #include "controls/application_title.h"
 #include "controls/event_guard.h"
-#include "data_access/tlogindialog.h"
+#include "data_access/dialog_login_prompter.h"
 #include "main_window/tform1.h"
 #include "resources/window_icon.h"
 

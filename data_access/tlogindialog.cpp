@@ -36,11 +36,3 @@ LoginCredentials TLoginDialog::credentials() const
 {
     return {userName_->text(), password_->text()};
 }
-
-std::optional<LoginCredentials> DialogLoginPrompter::ask(const QString &componentName, const QString &userName)
-{
-    TLoginDialog dialog(componentName, userName);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.credentials();
-}

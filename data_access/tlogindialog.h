@@ -18,9 +18,3 @@ private:
     QLineEdit *userName_;
     QLineEdit *password_;
 };
-
-// Asks through a modal TLoginDialog.
-class DialogLoginPrompter : public LoginPrompter {
-public:
-    std::optional<LoginCredentials> ask(const QString &componentName, const QString &userName) override;
-};

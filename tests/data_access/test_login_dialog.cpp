@@ -1,4 +1,5 @@
 // The data layer's login dialog: what it shows and what it hands back.
+#include "data_access/dialog_login_prompter.h"
 #include "data_access/tlogindialog.h"
 #include <QDialogButtonBox>
 #include <QLabel>

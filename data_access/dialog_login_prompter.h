@@ -1,0 +1,8 @@
+#pragma once
+// The prompter the program installs: it asks through a modal TLoginDialog.
+#include "data_access/login_prompt.h"
+
+class DialogLoginPrompter : public LoginPrompter {
+public:
+    std::optional<LoginCredentials> ask(const QString &componentName, const QString &userName) override;
+};
