@@ -34,11 +34,14 @@ const QStringList kRows = {
     "'12.30', '12.3', '-1.2', '0.0001', '2024-12-31', '2024-12-31 23:59:59', '12:00:00.5'",
 };
 
+// The type's own name, without the namespace that may hold it.
+QString typeNameOf(const QVariant &v) { return QString::fromLatin1(v.typeName()).section(QStringLiteral("::"), -1); }
+
 // Everything a stored value says: its type, null, and its text as each kind shows it.
 QString described(const QVariant &v)
 {
     if (v.isNull())
-        return QStringLiteral("null %1").arg(QString::fromLatin1(v.typeName()));
+        return QStringLiteral("null %1").arg(typeNameOf(v));
     QString text;
     if (v.typeId() == qMetaTypeId<Decimal>())
         text = v.value<Decimal>().toString();
@@ -50,7 +53,7 @@ QString described(const QVariant &v)
         text = QString::fromLatin1(v.toByteArray().toHex());
     else
         text = v.toString();
-    return QString::fromLatin1(v.typeName()) + u' ' + text;
+    return typeNameOf(v) + u' ' + text;
 }
 
 std::unique_ptr<RowStore> readAll(const QList<ColumnDescription> &columns, RowCursor &cursor)
