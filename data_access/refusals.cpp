@@ -42,6 +42,12 @@ EDatabaseError notEditingError(const QString &component)
     return componentError(component, QStringLiteral("Набор данных не в режиме правки или вставки"));
 }
 
+EDatabaseError cutShortError(const QString &component)
+{
+    return componentError(component, QStringLiteral("Остальные строки результата не прочитаны: чтение прервалось. "
+                                                    "Закройте набор данных и откройте его снова."));
+}
+
 EDatabaseError fieldNumberError(const QString &component, int index)
 {
     return componentError(component, QStringLiteral("Нет поля с номером %1").arg(index));

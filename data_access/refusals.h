@@ -23,6 +23,8 @@ EDatabaseError missingParameterValuesError(const QString &component, const QStri
 EDatabaseError closedDataSetError(const QString &component);
 EDatabaseError emptyDataSetError(const QString &component);
 EDatabaseError notEditingError(const QString &component);
+// Moving past rows a failed read cut off.
+EDatabaseError cutShortError(const QString &component);
 
 // Fields: looked up by a number or name the dataset does not have, or
 // given a text their type does not read.

@@ -284,8 +284,7 @@ void TCustomADODataSet::fetchRows(qsizetype limit)
 // Moving on past rows a failure cut off would pass them for the end.
 void TCustomADODataSet::refuseCutShort() const
 {
-    throw EDatabaseError(QStringLiteral("%1: Остальные строки результата не прочитаны: чтение прервалось. "
-                                        "Закройте набор данных и откройте его снова.").arg(Name()));
+    throw cutShortError(Name());
 }
 
 void TCustomADODataSet::readOnTo(int row)
