@@ -1,7 +1,7 @@
 // The ODBC block cursor fills the row store exactly as Qt's cursor does,
 // value for value, over values chosen to break a bound buffer, on both
 // ODBC drivers the test command registers.
-#include "data_access/ado_query.h"
+#include "data_access/tadoquery.h"
 #include "data_access/decimal.h"
 #include "data_access/precise_time.h"
 #include "data_access/providers/open_session.h"

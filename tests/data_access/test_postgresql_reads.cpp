@@ -1,9 +1,9 @@
 // PostgreSQL's own reading paths: a client open parsed from libpq's text
 // must hold what Qt's driver gives, value for value; a server cursor reads
 // on its own session, so the connection's session stays free beside it.
-#include "data_access/ado_command.h"
-#include "data_access/ado_connection.h"
-#include "data_access/ado_query.h"
+#include "data_access/tadocommand.h"
+#include "data_access/tadoconnection.h"
+#include "data_access/tadoquery.h"
 #include "data_access/decimal.h"
 #include "data_access/precise_time.h"
 #include "data_access/providers/open_session.h"

@@ -1,7 +1,7 @@
 #include "data_access/providers/odbc/local_time_converter.h"
 
 namespace {
-constexpr std::int64_t kDay = 86400000;
+constexpr std::int64_t kDay = LocalTimeConverter::kMsecsPerDay;
 // 1970-01-02 and 2037-12-31 on the wall clock: where time_t and the zone
 // file agree on every platform.
 constexpr std::int64_t kFirst = kDay, kLast = std::int64_t(24836) * kDay;

@@ -12,6 +12,9 @@
 
 class LocalTimeConverter {
 public:
+    // A wall-clock day in the milliseconds `local` counts.
+    static constexpr std::int64_t kMsecsPerDay = 86400000;
+
     // `local` is date and time as milliseconds since 1970-01-01 00:00 on the
     // wall clock; none when the local clock skipped that time (a change to
     // summer time).

@@ -53,7 +53,6 @@ SQLLEN firstCellBytes(OdbcBoundColumn::Kind kind, qsizetype size)
     return 0;
 }
 
-constexpr std::int64_t kDay = 86400000;
 constexpr std::int64_t kEpochJulianDay = 2440588;
 
 bool digits(const char *p, int n, int &v)
@@ -276,7 +275,7 @@ bool OdbcBoundColumn::appendTime(RowStore &store, int column, const Cell &c)
     QDate date;
     if (type != ftDateTime || !parseDateTime(c.data, c.indicator, date, time))
         return false;
-    const std::int64_t local = (date.toJulianDay() - kEpochJulianDay) * kDay + time.msecsSinceStartOfDay();
+    const std::int64_t local = (date.toJulianDay() - kEpochJulianDay) * LocalTimeConverter::kMsecsPerDay + time.msecsSinceStartOfDay();
     const std::optional<std::int64_t> epoch = localTime_.toEpoch(local, date, time);
     return epoch && store.appendDateTime(column, *epoch, Qt::LocalTime);
 }

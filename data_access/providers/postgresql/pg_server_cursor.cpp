@@ -7,7 +7,6 @@
 
 namespace {
 
-const QString kSource = QStringLiteral("PostgreSQL");
 const QString kCursor = QStringLiteral("vettrel_cursor");
 // The first page is the first screen; the pages after it grow, so that
 // reading on to the end takes few round trips.
@@ -123,7 +122,7 @@ std::shared_ptr<PgServerCursor> PgServerCursor::declare(const OpenRequest &login
                                                         StatementTrace &trace,
                                                         std::shared_ptr<std::atomic<bool>> lost)
 {
-    StatementTrace connect(kSource, catalogOfConnectionString(login.given), request.component,
+    StatementTrace connect(postgresSource(), catalogOfConnectionString(login.given), request.component,
                            QStringLiteral("CONNECT %1").arg(connectionStringWithoutPassword(login.given)));
     std::unique_ptr<Session> opened;
     try {

@@ -11,6 +11,9 @@
 
 struct WaitingCallStops;
 
+// The source PostgreSQL's refusals and journal rows name.
+inline QString postgresSource() { return QStringLiteral("PostgreSQL"); }
+
 class PgSession : public QtSession {
 public:
     // `request` opens the sessions of this one's server cursors the same way.

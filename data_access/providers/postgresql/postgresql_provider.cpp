@@ -7,7 +7,7 @@
 
 namespace {
 
-const QString kSource = QStringLiteral("PostgreSQL");
+const QString kSource = postgresSource();
 
 struct PgAddress {
     QString host;
