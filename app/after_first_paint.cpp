@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QTimer>
 
+namespace vettrel {
+
 namespace {
 
 class FirstPaint : public QObject {
@@ -30,3 +32,5 @@ void afterFirstPaint(QWidget *window, std::function<void()> work)
 {
     window->installEventFilter(new FirstPaint(window, std::move(work)));
 }
+
+} // namespace vettrel

@@ -4,6 +4,10 @@
 #include <QWidget>
 #include <functional>
 
+namespace vettrel {
+
 // Runs `work` once, from the event loop, after `window` has painted for the
 // first time.
 void afterFirstPaint(QWidget *window, std::function<void()> work);
+
+} // namespace vettrel

@@ -2,6 +2,8 @@
 
 #include <QSqlDatabase>
 
+namespace vettrel {
+
 QStringList initializeDataLayer()
 {
     QStringList missing;
@@ -20,3 +22,5 @@ QStringList initializeDataLayer()
     }
     return missing;
 }
+
+} // namespace vettrel

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QWidget>
 
+namespace vettrel {
+
 QString withFullStop(const QString &message)
 {
     if (!message.isEmpty() && message.back().unicode() > u'.')
@@ -73,3 +75,5 @@ void showDefaultFailure(std::exception_ptr failure)
     request.buttons = {TMsgDlgBtn::mbOK};
     messageDialogs().show(request);
 }
+
+} // namespace vettrel

@@ -6,6 +6,8 @@
 #include <exception>
 #include <optional>
 
+namespace vettrel {
+
 // A message as the box shows it: a full stop is added when the last
 // character's code is above that of "." (46); the empty message stays empty.
 QString withFullStop(const QString &message);
@@ -16,3 +18,5 @@ std::optional<QString> failureText(std::exception_ptr failure);
 
 // Shows the failure over the main window.
 void showDefaultFailure(std::exception_ptr failure);
+
+} // namespace vettrel

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QFontDatabase>
 
+namespace vettrel {
+
 namespace {
 
 bool hasFamily(const QString &family)
@@ -31,3 +33,5 @@ void installFontSubstitutes()
     if (!hasFamily(QStringLiteral("Tahoma")) && !loadWineTahoma())
         QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
 }
+
+} // namespace vettrel

@@ -14,6 +14,8 @@
 
 #include <QApplication>
 
+namespace vettrel {
+
 int runVettrel(QApplication &app)
 {
     QGuiApplication::setDesktopFileName(QStringLiteral("vettrel"));
@@ -39,3 +41,5 @@ int runVettrel(QApplication &app)
     setFailureHandler({});
     return exitCode;
 }
+
+} // namespace vettrel

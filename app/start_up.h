@@ -1,7 +1,13 @@
 #pragma once
+
+class QApplication;
+
+namespace vettrel {
+
 // The program after its application object exists: title, icon, failure
 // handler, translations, fonts, drivers, the login dialog, the window and
 // the event loop. Returns the exit code.
-class QApplication;
 
 int runVettrel(QApplication &app);
+
+} // namespace vettrel

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <time.h>
 
+namespace vettrel {
+
 void probeFirstPaint(QWidget *window)
 {
     if (!qEnvironmentVariableIsSet("VETTREL_STARTUP_PROBE"))
@@ -18,3 +20,5 @@ void probeFirstPaint(QWidget *window)
         QCoreApplication::quit();
     });
 }
+
+} // namespace vettrel

@@ -4,4 +4,8 @@
 // for the first time, and quits.
 #include <QWidget>
 
+namespace vettrel {
+
 void probeFirstPaint(QWidget *window);
+
+} // namespace vettrel

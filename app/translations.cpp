@@ -4,6 +4,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+namespace vettrel {
+
 bool installQtRussianTranslations(QObject *owner)
 {
     // qtbase holds the widgets' and the dialogs' texts; qt_ru would pull in
@@ -16,3 +18,5 @@ bool installQtRussianTranslations(QObject *owner)
     QCoreApplication::installTranslator(translator);
     return true;
 }
+
+} // namespace vettrel

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+namespace vettrel {
+
 namespace bench {
 namespace {
 
@@ -171,3 +173,5 @@ void makeBusinessTable(const QString &path, const QString &table, std::int64_t r
 }
 
 } // namespace bench
+
+} // namespace vettrel

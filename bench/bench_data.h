@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace vettrel {
+
 namespace bench {
 
 // Creates `table` with `rows` rows in the SQLite file at `path`.
@@ -45,3 +47,5 @@ const DataKind &syntheticData();
 const DataKind &businessData();
 
 } // namespace bench
+
+} // namespace vettrel

@@ -9,6 +9,8 @@
 #include <iostream>
 #include <stdexcept>
 
+namespace vettrel {
+
 namespace bench {
 namespace {
 
@@ -100,3 +102,5 @@ int besideMemoryChild(const QString &cursorTable, const QString &otherTable)
 }
 
 } // namespace bench
+
+} // namespace vettrel

@@ -4,6 +4,8 @@
 #include "bench/options.h"
 #include <QString>
 
+namespace vettrel {
+
 namespace bench {
 
 // Ticks of the status refresh with the connection on PostgreSQL, running
@@ -32,3 +34,5 @@ void postgresCursorFigures(const Options &o, Table &out);
 int besideMemoryChild(const QString &cursorTable, const QString &otherTable);
 
 } // namespace bench
+
+} // namespace vettrel

@@ -2,6 +2,8 @@
 #include "bench/notes.h"
 #include <algorithm>
 
+namespace vettrel {
+
 namespace bench {
 
 QString seconds2(double a, double b) { return QStringLiteral("%1 s / %2 s").arg(a, 0, 'f', 3).arg(b, 0, 'f', 3); }
@@ -40,3 +42,5 @@ void Table::print(std::ostream &out) const
 }
 
 } // namespace bench
+
+} // namespace vettrel

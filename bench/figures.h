@@ -4,6 +4,8 @@
 #include <ostream>
 #include <vector>
 
+namespace vettrel {
+
 namespace bench {
 
 struct Figure {
@@ -29,3 +31,5 @@ QString microseconds2(double a, double b);
 QString mebibytes2(double a, double b);
 
 } // namespace bench
+
+} // namespace vettrel

@@ -9,6 +9,8 @@
 #include <QSqlQueryModel>
 #include <stdexcept>
 
+namespace vettrel {
+
 namespace bench {
 namespace {
 
@@ -54,3 +56,5 @@ void gridFigure(int runs, const QString &path, const QString &table, Table &out)
 }
 
 } // namespace bench
+
+} // namespace vettrel

@@ -9,6 +9,8 @@
 #include <time.h>
 #include <unistd.h>
 
+namespace vettrel {
+
 namespace bench {
 
 double median(std::vector<double> values)
@@ -157,3 +159,5 @@ double childFigure(const QStringList &arguments)
 }
 
 } // namespace bench
+
+} // namespace vettrel

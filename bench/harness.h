@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+namespace vettrel {
+
 namespace bench {
 
 // One measured run: does its own setup and cleanup and returns the seconds
@@ -59,3 +61,5 @@ std::vector<double> childFigures(const QStringList &arguments);
 double childStartSeconds(const QString &program, const QStringList &arguments, const QStringList &environment);
 
 } // namespace bench
+
+} // namespace vettrel

@@ -28,6 +28,8 @@
 #include <iostream>
 #include <set>
 
+namespace vettrel {
+
 namespace bench {
 namespace {
 
@@ -177,6 +179,10 @@ int run(const QStringList &args)
 
 } // namespace
 } // namespace bench
+
+} // namespace vettrel
+
+using namespace vettrel;
 
 int main(int argc, char **argv)
 {

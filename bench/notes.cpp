@@ -1,6 +1,8 @@
 #include "bench/notes.h"
 #include <utility>
 
+namespace vettrel {
+
 namespace bench {
 
 QString noteFor(const QString &name)
@@ -52,3 +54,5 @@ QString noteFor(const QString &name)
 }
 
 } // namespace bench
+
+} // namespace vettrel

@@ -3,9 +3,13 @@
 // and what would close it. Printed beside the figures that miss.
 #include <QString>
 
+namespace vettrel {
+
 namespace bench {
 
 // The note for the figure called `name` ("" when there is none).
 QString noteFor(const QString &name);
 
 } // namespace bench
+
+} // namespace vettrel

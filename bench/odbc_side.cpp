@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace vettrel {
+
 namespace bench {
 namespace {
 
@@ -112,3 +114,5 @@ std::uint64_t RawOdbc::readAll(const QString &table) const
 }
 
 } // namespace bench
+
+} // namespace vettrel

@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace vettrel {
+
 namespace bench {
 
 // The drivers and DSN scripts/bench.sh registers for this run ("" when none).
@@ -26,3 +28,5 @@ private:
 };
 
 } // namespace bench
+
+} // namespace vettrel

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+namespace vettrel {
+
 namespace bench {
 namespace {
 
@@ -271,3 +273,5 @@ int qtMemoryChild(const QString &path, const QString &table)
 }
 
 } // namespace bench
+
+} // namespace vettrel

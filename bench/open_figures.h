@@ -4,6 +4,8 @@
 #include "bench/figures.h"
 #include "bench/options.h"
 
+namespace vettrel {
+
 namespace bench {
 
 // kind.file(o.dir, rows) holds kind.table(rows) for every size in `o`.
@@ -20,3 +22,5 @@ int openMemoryChild(const QString &connectionString, const QString &table);
 int qtMemoryChild(const QString &path, const QString &table);
 
 } // namespace bench
+
+} // namespace vettrel

@@ -1,6 +1,8 @@
 #include "bench/options.h"
 #include <stdexcept>
 
+namespace vettrel {
+
 namespace bench {
 
 Options parseOptions(const QStringList &args)
@@ -30,3 +32,5 @@ Options parseOptions(const QStringList &args)
 }
 
 } // namespace bench
+
+} // namespace vettrel

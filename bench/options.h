@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <vector>
 
+namespace vettrel {
+
 namespace bench {
 
 struct Options {
@@ -21,3 +23,5 @@ struct Options {
 Options parseOptions(const QStringList &args);
 
 } // namespace bench
+
+} // namespace vettrel

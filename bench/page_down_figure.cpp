@@ -12,6 +12,8 @@
 #include <QTableView>
 #include <stdexcept>
 
+namespace vettrel {
+
 namespace bench {
 namespace {
 
@@ -88,3 +90,5 @@ double pageDownFigure(int runs, const QString &path, const QString &table, qint6
 }
 
 } // namespace bench
+
+} // namespace vettrel

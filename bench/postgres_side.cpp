@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace vettrel {
+
 namespace bench {
 namespace {
 
@@ -177,3 +179,5 @@ std::int64_t RawPostgres::count(const QString &table) const
 }
 
 } // namespace bench
+
+} // namespace vettrel

@@ -6,6 +6,8 @@
 
 struct pg_conn;
 
+namespace vettrel {
+
 namespace bench {
 
 // True when scripts/bench.sh started a server for this run.
@@ -34,3 +36,5 @@ private:
 };
 
 } // namespace bench
+
+} // namespace vettrel

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 #include <stdexcept>
 
+namespace vettrel {
+
 namespace bench {
 
 RawSqlite::RawSqlite(const QString &path, bool locking)
@@ -121,3 +123,5 @@ std::unique_ptr<TADOTable> Components::table(const QString &name, TCursorLocatio
 }
 
 } // namespace bench
+
+} // namespace vettrel

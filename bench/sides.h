@@ -12,6 +12,8 @@
 
 struct sqlite3;
 
+namespace vettrel {
+
 namespace bench {
 
 // SQLite through its C interface, as a program without any layer would read.
@@ -62,3 +64,5 @@ private:
 };
 
 } // namespace bench
+
+} // namespace vettrel

@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <stdexcept>
 
+namespace vettrel {
+
 namespace bench {
 
 int minimalWindowChild(int width, int height)
@@ -47,3 +49,5 @@ void startupFigure(int runs, Table &out)
 }
 
 } // namespace bench
+
+} // namespace vettrel

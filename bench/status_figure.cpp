@@ -11,6 +11,8 @@
 #include <chrono>
 #include <thread>
 
+namespace vettrel {
+
 namespace bench {
 namespace {
 
@@ -102,3 +104,5 @@ void statusFigures(int runs, Table &out)
 }
 
 } // namespace bench
+
+} // namespace vettrel

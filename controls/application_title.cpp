@@ -1,5 +1,7 @@
 #include "controls/application_title.h"
 
+namespace vettrel {
+
 namespace {
 QString &title()
 {
@@ -10,3 +12,5 @@ QString &title()
 
 QString applicationTitle() { return title(); }
 void setApplicationTitle(const QString &value) { title() = value; }
+
+} // namespace vettrel

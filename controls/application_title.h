@@ -4,5 +4,9 @@
 // every window caption.
 #include <QString>
 
+namespace vettrel {
+
 QString applicationTitle();
 void setApplicationTitle(const QString &title);
+
+} // namespace vettrel

@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+namespace vettrel {
+
 class ClickTracker {
 public:
     void press(const QMouseEvent *event) { pressed_ = event->button() == Qt::LeftButton; }
@@ -19,3 +21,5 @@ public:
 private:
     bool pressed_ = false;
 };
+
+} // namespace vettrel

@@ -7,6 +7,8 @@
 #include <QAccessibleWidget>
 #include <QRegion>
 
+namespace vettrel {
+
 namespace {
 
 QString fallbackName(const QWidget *widget)
@@ -136,3 +138,5 @@ bool coveredBySiblings(const QWidget *widget)
     // Property_Connection shows one pixel column beside the table's panel.
     return area * 20 < qint64(own.width()) * own.height();
 }
+
+} // namespace vettrel

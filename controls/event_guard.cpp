@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace vettrel {
+
 namespace {
 FailureHandler &installedHandler()
 {
@@ -35,3 +37,5 @@ void fireFromQt(const TNotifyEvent &handler, QObject *sender) noexcept
         reportFailure(std::current_exception());
     }
 }
+
+} // namespace vettrel

@@ -8,6 +8,8 @@
 #include <exception>
 #include <functional>
 
+namespace vettrel {
+
 using TNotifyEvent = std::function<void(QObject *sender)>;
 using FailureHandler = std::function<void(std::exception_ptr)>;
 
@@ -24,3 +26,5 @@ inline void fireFromCode(const TNotifyEvent &handler, QObject *sender)
     if (handler)
         handler(sender);
 }
+
+} // namespace vettrel

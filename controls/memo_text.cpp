@@ -1,5 +1,7 @@
 #include "controls/memo_text.h"
 
+namespace vettrel {
+
 namespace memo_text {
 
 QStringList splitLines(const QString &text)
@@ -37,3 +39,5 @@ QStringList appendLine(QStringList lines, const QString &line)
 }
 
 } // namespace memo_text
+
+} // namespace vettrel

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace vettrel {
+
 namespace memo_text {
 
 // Lines of a text, split at CR LF, LF and CR. A text ending in a line break
@@ -20,3 +22,5 @@ QString joinLines(const QStringList &lines);
 QStringList appendLine(QStringList lines, const QString &line);
 
 } // namespace memo_text
+
+} // namespace vettrel

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace vettrel {
+
 namespace {
 
 QMessageBox::Icon iconOf(TMsgDlgType type)
@@ -86,3 +88,5 @@ TMsgDlgBtn MessageDlg(const QString &text, TMsgDlgType type, const QList<TMsgDlg
     request.buttons = buttons;
     return messageDialogs().show(request);
 }
+
+} // namespace vettrel

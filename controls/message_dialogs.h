@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace vettrel {
+
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum class TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore };
 
@@ -32,3 +34,5 @@ void setMessageDialogs(MessageDialogs *dialogs);
 // A message captioned after its type ("Error", "Confirm", ...), over the
 // active window.
 TMsgDlgBtn MessageDlg(const QString &text, TMsgDlgType type, const QList<TMsgDlgBtn> &buttons, int helpContext = 0);
+
+} // namespace vettrel

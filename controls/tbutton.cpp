@@ -4,6 +4,8 @@
 
 #include <QKeyEvent>
 
+namespace vettrel {
+
 TButton::TButton(QWidget *parent) : QPushButton(parent), TControl(this)
 {
     setAutoDefault(false);
@@ -19,7 +21,7 @@ void TButton::setCaption(const QString &caption)
 TColor TButton::FontColor() const { return fontColor(this); }
 void TButton::setFontColor(TColor color)
 {
-    ::setFontColor(this, color);
+    vettrel::setFontColor(this, color);
     keepLightFaces(this, color);
 }
 
@@ -35,3 +37,5 @@ void TButton::keyPressEvent(QKeyEvent *event)
     }
     QPushButton::keyPressEvent(event);
 }
+
+} // namespace vettrel

@@ -6,6 +6,8 @@
 
 #include <QPushButton>
 
+namespace vettrel {
+
 class TButton : public QPushButton, public TControl {
     Q_OBJECT
 public:
@@ -22,3 +24,5 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 };
+
+} // namespace vettrel

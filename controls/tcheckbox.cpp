@@ -2,6 +2,8 @@
 
 #include "controls/tfont.h"
 
+namespace vettrel {
+
 TCheckBox::TCheckBox(QWidget *parent) : QCheckBox(parent), TControl(this)
 {
     // Qt emits clicked() after toggling, and only for the user's own action.
@@ -12,6 +14,8 @@ TCheckBox::TCheckBox(QWidget *parent) : QCheckBox(parent), TControl(this)
 TColor TCheckBox::FontColor() const { return fontColor(this); }
 void TCheckBox::setFontColor(TColor color)
 {
-    ::setFontColor(this, color);
+    vettrel::setFontColor(this, color);
     keepStandardMarks(this);
 }
+
+} // namespace vettrel

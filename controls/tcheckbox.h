@@ -8,6 +8,8 @@
 
 #include <QCheckBox>
 
+namespace vettrel {
+
 class TCheckBox : public QCheckBox, public TControl {
     Q_OBJECT
 public:
@@ -26,3 +28,5 @@ protected:
     // The whole rectangle takes a click, not only the mark and the caption.
     bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
 };
+
+} // namespace vettrel

@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+namespace vettrel {
+
 QColor TColor::toQColor() const
 {
     if (!isSystemColor())
@@ -19,3 +21,5 @@ QColor TColor::toQColor() const
         return pal.color(QPalette::WindowText);
     }
 }
+
+} // namespace vettrel

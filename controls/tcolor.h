@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QtGlobal>
 
+namespace vettrel {
+
 class TColor {
 public:
     constexpr TColor() = default;
@@ -35,3 +37,5 @@ inline constexpr TColor clBtnShadow{qint32(0xFF000010)};
 inline constexpr TColor clBtnHighlight{qint32(0xFF000014)};
 inline constexpr TColor clWindow{qint32(0xFF000005)};
 inline constexpr TColor clWindowText{qint32(0xFF000008)};
+
+} // namespace vettrel

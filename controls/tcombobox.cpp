@@ -6,6 +6,8 @@
 #include <QCompleter>
 #include <QStandardItemModel>
 
+namespace vettrel {
+
 TComboBox::TComboBox(QWidget *parent) : QComboBox(parent), TControl(this)
 {
     setEditable(true);
@@ -43,6 +45,8 @@ void TComboBox::setItemHeight(int pixels)
 TColor TComboBox::FontColor() const { return fontColor(this); }
 void TComboBox::setFontColor(TColor color)
 {
-    ::setFontColor(this, color);
+    vettrel::setFontColor(this, color);
     keepLightFaces(this, color);
 }
+
+} // namespace vettrel

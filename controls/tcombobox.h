@@ -9,6 +9,8 @@
 
 #include <QComboBox>
 
+namespace vettrel {
+
 class TComboBox : public QComboBox, public TControl {
     Q_OBJECT
 public:
@@ -28,3 +30,5 @@ public:
 
     TNotifyEvent OnSelect;
 };
+
+} // namespace vettrel

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+namespace vettrel {
+
 int TControl::Left() const { return self_->x(); }
 int TControl::Top() const { return self_->y(); }
 int TControl::Width() const { return self_->width(); }
@@ -69,3 +71,5 @@ void TControl::applyAnchors(QSize parentSize)
     }
     setBounds(left, top, qMax(0, width), qMax(0, height));
 }
+
+} // namespace vettrel

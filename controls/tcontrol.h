@@ -8,6 +8,8 @@
 
 class QWidget;
 
+namespace vettrel {
+
 enum class TAnchor { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 Q_DECLARE_FLAGS(TAnchors, TAnchor)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TAnchors)
@@ -63,3 +65,5 @@ private:
     QRect designRect_;
     QSize designParentSize_;
 };
+
+} // namespace vettrel

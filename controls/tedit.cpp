@@ -6,6 +6,8 @@
 
 #include <limits>
 
+namespace vettrel {
+
 TEdit::TEdit(QWidget *parent) : QLineEdit(parent), TControl(this)
 {
     // The toolkit's edit keeps any text it is given, however long.
@@ -30,7 +32,7 @@ TColor TEdit::FontColor() const { return fontColor(this); }
 void TEdit::setFontColor(TColor color)
 {
     if (color != FontColor())
-        ::setFontColor(this, color);
+        vettrel::setFontColor(this, color);
 }
 
 void TEdit::focusInEvent(QFocusEvent *event)
@@ -45,3 +47,5 @@ void TEdit::focusInEvent(QFocusEvent *event)
         selectAll();
     }
 }
+
+} // namespace vettrel

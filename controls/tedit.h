@@ -6,6 +6,8 @@
 
 #include <QLineEdit>
 
+namespace vettrel {
+
 class TEdit : public QLineEdit, public TControl {
     Q_OBJECT
 public:
@@ -25,3 +27,5 @@ protected:
 private:
     TColor color_ = clWindow;
 };
+
+} // namespace vettrel

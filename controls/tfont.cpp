@@ -6,6 +6,8 @@
 
 #include <utility>
 
+namespace vettrel {
+
 namespace {
 const char *const kFontColor = "vettrelFontColor";
 }
@@ -82,3 +84,5 @@ TColor fontColor(const QWidget *widget)
     }
     return clWindowText;
 }
+
+} // namespace vettrel

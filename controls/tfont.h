@@ -8,6 +8,8 @@
 
 class QWidget;
 
+namespace vettrel {
+
 enum class TFontStyle { fsBold = 1, fsItalic = 2 };
 Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TFontStyles)
@@ -28,3 +30,5 @@ void setBaseColor(QWidget *widget, TColor color);
 
 // The text colour as last set with setFontColor (clWindowText when never set).
 TColor fontColor(const QWidget *widget);
+
+} // namespace vettrel

@@ -9,6 +9,8 @@
 #include <QWindow>
 #include <algorithm>
 
+namespace vettrel {
+
 QPoint desktopCenterPosition(const QRect &desktop, const QSize &outer)
 {
     const int left = desktop.left() + desktop.width() / 2 - outer.width() / 2;
@@ -191,3 +193,5 @@ void TForm::focusFirstControl()
             return;
         }
 }
+
+} // namespace vettrel

@@ -9,6 +9,8 @@
 #include <QRect>
 #include <QWidget>
 
+namespace vettrel {
+
 class TControl;
 
 // Where a window of outer size `outer` stands when centred on `desktop`:
@@ -61,3 +63,5 @@ private:
     bool activated_ = false;
     bool recentred_ = false;
 };
+
+} // namespace vettrel

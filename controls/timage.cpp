@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace vettrel {
+
 TImage::TImage(QWidget *parent) : QWidget(parent), TControl(this)
 {
     setFocusPolicy(Qt::NoFocus);
@@ -37,3 +39,5 @@ void TImage::paintEvent(QPaintEvent *)
 {
     QPainter(this).drawImage(0, 0, Picture());
 }
+
+} // namespace vettrel

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace vettrel {
+
 class TImage : public QWidget, public TControl {
     Q_OBJECT
 public:
@@ -30,3 +32,5 @@ private:
     mutable QImage picture_;
     mutable qreal drawnFor_ = 0;
 };
+
+} // namespace vettrel

@@ -3,6 +3,8 @@
 #include "controls/tfont.h"
 #include "controls/tpanel.h"
 
+namespace vettrel {
+
 TLabel::TLabel(QWidget *parent) : QLabel(parent), TControl(this)
 {
     setFocusPolicy(Qt::NoFocus);
@@ -13,7 +15,7 @@ TLabel::TLabel(QWidget *parent) : QLabel(parent), TControl(this)
 TColor TLabel::FontColor() const { return fontColor(this); }
 void TLabel::setFontColor(TColor color)
 {
-    ::setFontColor(this, color);
+    vettrel::setFontColor(this, color);
     // A label is painted on its parent's surface. On a panel of a fixed
     // colour a system text colour is the classic black: a dark desktop
     // palette's light text would vanish there.
@@ -25,3 +27,5 @@ void TLabel::setFontColor(TColor color)
         setPalette(pal);
     }
 }
+
+} // namespace vettrel

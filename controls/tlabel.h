@@ -5,6 +5,8 @@
 
 #include <QLabel>
 
+namespace vettrel {
+
 class TLabel : public QLabel, public TControl {
     Q_OBJECT
 public:
@@ -16,3 +18,5 @@ public:
     TColor FontColor() const;
     void setFontColor(TColor color);
 };
+
+} // namespace vettrel

@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QTextBlock>
 
+namespace vettrel {
+
 TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent), TControl(this)
 {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -61,3 +63,5 @@ void TMemo::setColor(TColor color)
     color_ = color;
     setBaseColor(this, color);
 }
+
+} // namespace vettrel

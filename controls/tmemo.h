@@ -5,6 +5,8 @@
 
 #include <QPlainTextEdit>
 
+namespace vettrel {
+
 class TMemo : public QPlainTextEdit, public TControl {
     Q_OBJECT
 public:
@@ -28,3 +30,5 @@ private:
     void setLines(const QStringList &lines);
     TColor color_ = clWindow;
 };
+
+} // namespace vettrel

@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace vettrel {
+
 TPanel::TPanel(QWidget *parent) : QWidget(parent), TControl(this)
 {
     setFocusPolicy(Qt::NoFocus);
@@ -66,7 +68,7 @@ void TPanel::setBevelOuter(TBevelCut bevel)
 }
 
 TColor TPanel::FontColor() const { return fontColor(this); }
-void TPanel::setFontColor(TColor color) { ::setFontColor(this, color); }
+void TPanel::setFontColor(TColor color) { vettrel::setFontColor(this, color); }
 
 void TPanel::paintEvent(QPaintEvent *)
 {
@@ -99,3 +101,5 @@ void TPanel::mouseReleaseEvent(QMouseEvent *event)
     if (click_.release(this, event))
         Click();
 }
+
+} // namespace vettrel

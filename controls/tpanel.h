@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+namespace vettrel {
+
 enum class TBevelCut { bvNone, bvRaised };
 
 class TPanel : public QWidget, public TControl {
@@ -55,3 +57,5 @@ private:
     QString litWord_;
     QString unlitWord_;
 };
+
+} // namespace vettrel

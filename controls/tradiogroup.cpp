@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QRadioButton>
 
+namespace vettrel {
+
 namespace {
 // An item's row takes a click over its whole width, blank beyond the text included.
 class GroupButton : public QRadioButton {
@@ -100,7 +102,7 @@ void TRadioGroup::setColor(TColor color)
 }
 
 TColor TRadioGroup::FontColor() const { return fontColor(this); }
-void TRadioGroup::setFontColor(TColor color) { ::setFontColor(this, color); }
+void TRadioGroup::setFontColor(TColor color) { vettrel::setFontColor(this, color); }
 
 void TRadioGroup::paintEvent(QPaintEvent *)
 {
@@ -155,3 +157,5 @@ void TRadioGroup::arrangeButtons()
     for (int i = 0; i < count; ++i)
         buttons_[i]->setGeometry(8, top + i * rowHeight, width, rowHeight);
 }
+
+} // namespace vettrel

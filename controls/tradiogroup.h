@@ -13,6 +13,8 @@
 class QButtonGroup;
 class QRadioButton;
 
+namespace vettrel {
+
 class TRadioGroup : public QGroupBox, public TControl {
     Q_OBJECT
 public:
@@ -52,3 +54,5 @@ private:
     int itemIndex_ = -1;
     bool updating_ = false;
 };
+
+} // namespace vettrel

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace vettrel {
+
 TStaticText::TStaticText(QWidget *parent) : QWidget(parent), TControl(this)
 {
     setFocusPolicy(Qt::NoFocus);
@@ -38,3 +40,5 @@ void TStaticText::mouseReleaseEvent(QMouseEvent *event)
     if (click_.release(this, event))
         Click();
 }
+
+} // namespace vettrel

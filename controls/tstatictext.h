@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace vettrel {
+
 class TPanel;
 
 class TStaticText : public QWidget, public TControl {
@@ -34,3 +36,5 @@ private:
     ClickTracker click_;
     QPointer<TPanel> stateLamp_;
 };
+
+} // namespace vettrel

@@ -1,5 +1,7 @@
 #include "controls/ttimer.h"
 
+namespace vettrel {
+
 TTimer::TTimer(QObject *owner) : QObject(owner)
 {
     timer_.setTimerType(Qt::PreciseTimer);
@@ -30,3 +32,5 @@ void TTimer::update()
     else
         timer_.stop();
 }
+
+} // namespace vettrel

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QTimer>
 
+namespace vettrel {
+
 class TTimer : public QObject {
     Q_OBJECT
 public:
@@ -26,3 +28,5 @@ private:
     bool enabled_ = true;
     int interval_ = 1000;
 };
+
+} // namespace vettrel

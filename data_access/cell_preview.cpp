@@ -1,5 +1,7 @@
 #include "data_access/cell_preview.h"
 
+namespace vettrel {
+
 CellPreview CellPreview::of(QVariant value, qsizetype maxChars)
 {
     if (value.typeId() == QMetaType::QByteArray && !value.isNull())
@@ -35,3 +37,5 @@ CellPreview CellPreview::ofBlob(qsizetype bytes)
     p.blobBytes = bytes;
     return p;
 }
+
+} // namespace vettrel

@@ -4,6 +4,8 @@
 // text past the bound comes as its first characters, a blob as its size.
 #include <QVariant>
 
+namespace vettrel {
+
 struct CellPreview {
     QVariant value;           // the value, a long text's first characters, or null for a blob
     bool cut = false;         // the text goes on past `value`
@@ -14,3 +16,5 @@ struct CellPreview {
     static CellPreview ofUtf8(const char *utf8, std::size_t size, qsizetype maxChars);
     static CellPreview ofBlob(qsizetype bytes);
 };
+
+} // namespace vettrel

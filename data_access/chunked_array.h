@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+namespace vettrel {
+
 template <typename T>
 class ChunkedArray {
 public:
@@ -30,3 +32,5 @@ private:
     std::vector<std::unique_ptr<T[]>> chunks_;
     std::size_t size_ = 0;
 };
+
+} // namespace vettrel

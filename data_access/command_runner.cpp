@@ -5,6 +5,8 @@
 #include "data_access/param_scanner.h"
 #include <QSqlError>
 
+namespace vettrel {
+
 QStringList CommandRunner::parameterNames(const QString &text, bool paramCheck) const
 {
     return paramCheck ? scanParameters(text) : QStringList();
@@ -85,3 +87,5 @@ std::shared_ptr<QSqlQuery> CommandRunner::run(Session &session, const QString &t
         trace.end(q.isSelect() ? -1 : q.numRowsAffected());
     return query;
 }
+
+} // namespace vettrel

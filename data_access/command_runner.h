@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <memory>
 
+namespace vettrel {
+
 class CommandRunner {
 public:
     struct Options {
@@ -44,3 +46,5 @@ private:
     Options preparedOptions_;
     StatementTrace trace_;
 };
+
+} // namespace vettrel

@@ -3,6 +3,8 @@
 #include "data_access/refusals.h"
 #include "data_access/statement_trace.h"
 
+namespace vettrel {
+
 Session &ComponentLink::session(std::unique_ptr<Session> &own, const QString &component) const
 {
     if (isLinked()) {
@@ -16,3 +18,5 @@ Session &ComponentLink::session(std::unique_ptr<Session> &own, const QString &co
         own = openTracedSession(component, ownString_, cmUnknown, std::nullopt);
     return *own;
 }
+
+} // namespace vettrel

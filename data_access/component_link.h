@@ -6,6 +6,8 @@
 #include <QString>
 #include <memory>
 
+namespace vettrel {
+
 class ComponentLink {
 public:
     TADOConnection *connection() const { return connection_; }
@@ -41,3 +43,4 @@ private:
     QString ownString_;
 };
 
+} // namespace vettrel

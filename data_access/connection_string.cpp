@@ -2,6 +2,8 @@
 #include "data_access/errors.h"
 #include <optional>
 
+namespace vettrel {
+
 namespace {
 
 struct Segment {
@@ -243,3 +245,5 @@ bool connectionStringFlag(const QString &value, bool absent)
             return true;
     return false;
 }
+
+} // namespace vettrel

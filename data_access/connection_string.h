@@ -8,6 +8,8 @@
 #include <QString>
 #include <utility>
 
+namespace vettrel {
+
 class ConnectionString {
 public:
     static ConnectionString parse(const QString &text);
@@ -34,3 +36,5 @@ QString connectionStringWithoutPassword(const QString &text);
 
 // Whether a connection-string flag ("True", "Yes", "1"...) is on; `absent` when empty.
 bool connectionStringFlag(const QString &value, bool absent);
+
+} // namespace vettrel

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+namespace vettrel {
+
 namespace {
 constexpr __int128 pow10(int n)
 {
@@ -290,3 +292,5 @@ void Decimal::registerMetaType()
     }();
     (void)done;
 }
+
+} // namespace vettrel

@@ -8,6 +8,8 @@
 #include <QString>
 #include <optional>
 
+namespace vettrel {
+
 class Decimal {
 public:
     // Digits the compact form holds.
@@ -64,4 +66,6 @@ private:
     QByteArray digits_;     // magnitude() of a value beyond the compact form
 };
 
-Q_DECLARE_METATYPE(Decimal)
+} // namespace vettrel
+
+Q_DECLARE_METATYPE(vettrel::Decimal)

@@ -1,5 +1,7 @@
 #include "data_access/default_connection_string.h"
 
+namespace vettrel {
+
 #ifndef VETTREL_SQLSERVER_HOST
 #error "VETTREL_SQLSERVER_HOST must be defined by the build"
 #endif
@@ -10,3 +12,5 @@ QString defaultConnectionString()
                           "Initial Catalog=WORK_SQL;Data Source=")
         + QStringLiteral(VETTREL_SQLSERVER_HOST) + QStringLiteral("\\SQLEXPRESS");
 }
+
+} // namespace vettrel

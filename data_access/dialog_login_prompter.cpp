@@ -1,6 +1,8 @@
 #include "data_access/dialog_login_prompter.h"
 #include "data_access/tlogindialog.h"
 
+namespace vettrel {
+
 std::optional<LoginCredentials> DialogLoginPrompter::ask(const QString &componentName, const QString &userName)
 {
     TLoginDialog dialog(componentName, userName);
@@ -8,3 +10,5 @@ std::optional<LoginCredentials> DialogLoginPrompter::ask(const QString &componen
         return std::nullopt;
     return dialog.credentials();
 }
+
+} // namespace vettrel

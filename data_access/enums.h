@@ -1,4 +1,7 @@
 #pragma once
+
+namespace vettrel {
+
 // The enumerations of the components, in their fixed ordinal order: the
 // panels map item indexes onto these ordinals through tables of their own.
 
@@ -25,3 +28,5 @@ enum TCursorType {
     ctDynamic = 3,
     ctStatic = 4,
 };
+
+} // namespace vettrel

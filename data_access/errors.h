@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <exception>
 
+namespace vettrel {
+
 // Base of every failure the program raises; carries a UTF-16 message and,
 // optionally, the failure it wraps (the default handler shows the innermost).
 class Exception : public std::exception {
@@ -44,3 +46,5 @@ private:
     QString source_;
     QString nativeCode_;
 };
+
+} // namespace vettrel

@@ -2,6 +2,8 @@
 #include "data_access/errors.h"
 #include "data_access/providers/row_cursor.h"
 
+namespace vettrel {
+
 namespace {
 FieldKind kindOf(TFieldType t)
 {
@@ -191,3 +193,5 @@ void FetchedRows::remove(int at)
     deleted_[std::size_t(storeRow(at))] = true;
     visible_.erase(visible_.begin() + at);
 }
+
+} // namespace vettrel

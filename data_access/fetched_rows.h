@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+namespace vettrel {
+
 class RowCursor;
 
 class FetchedRows {
@@ -79,3 +81,5 @@ private:
     bool exhausted_ = true;
     bool cutShort_ = false; // the engine failed part-way: the rows read are not the whole result
 };
+
+} // namespace vettrel

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+namespace vettrel {
+
 struct LoginCredentials {
     QString userName;
     QString password;
@@ -20,3 +22,5 @@ public:
 // The prompter in use; nullptr until one is installed (then a prompt fails like Cancel).
 LoginPrompter *loginPrompter();
 void setLoginPrompter(LoginPrompter *prompter);
+
+} // namespace vettrel

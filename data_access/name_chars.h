@@ -3,4 +3,8 @@
 // character: the scanner and the filter agree on it.
 #include <QChar>
 
+namespace vettrel {
+
 inline bool isNamePart(QChar c) { return c.isLetterOrNumber() || c.isMark() || c == u'_'; }
+
+} // namespace vettrel

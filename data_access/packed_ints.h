@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace vettrel {
+
 class PackedInts {
 public:
     static constexpr int ChunkShift = 12;
@@ -90,3 +92,5 @@ private:
     std::vector<Chunk> chunks_;
     std::size_t size_ = 0;
 };
+
+} // namespace vettrel

@@ -1,6 +1,8 @@
 #include "data_access/param_scanner.h"
 #include "data_access/name_chars.h"
 
+namespace vettrel {
+
 namespace {
 
 // The end of a PostgreSQL dollar quote opened at `i` ($$ or $tag$), or -1
@@ -115,3 +117,5 @@ NumberedParameters numberedParameters(const QString &sql, bool dollarQuotes)
     out.text += QStringView(sql).mid(copied);
     return out;
 }
+
+} // namespace vettrel

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace vettrel {
+
 // The distinct parameter names of `sql`, in the order they first appear and
 // spelled as they first appear; names that differ only in case are one
 // parameter. A name is letters (any script), digits and underscores after a
@@ -21,3 +23,5 @@ struct NumberedParameters {
     QStringList names;
 };
 NumberedParameters numberedParameters(const QString &sql, bool dollarQuotes);
+
+} // namespace vettrel

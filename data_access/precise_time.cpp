@@ -1,5 +1,7 @@
 #include "data_access/precise_time.h"
 
+namespace vettrel {
+
 void PreciseTime::registerMetaType()
 {
     static const bool done = [] {
@@ -23,3 +25,5 @@ bool hasSubMillisecondDigits(QStringView text)
             return true;
     return false;
 }
+
+} // namespace vettrel

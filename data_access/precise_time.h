@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+namespace vettrel {
+
 struct PreciseTime {
     QVariant value; // QDate, QTime or QDateTime
     QString text;   // the engine's own text of it
@@ -18,8 +20,14 @@ struct PreciseTime {
     static void registerMetaType();
 };
 
-Q_DECLARE_METATYPE(PreciseTime)
+} // namespace vettrel
+
+Q_DECLARE_METATYPE(vettrel::PreciseTime)
+
+namespace vettrel {
 
 // A timestamp text ("2020-01-15 10:00:00.123456", a zone after it or not)
 // whose fraction has more digits than a millisecond keeps.
 bool hasSubMillisecondDigits(QStringView text);
+
+} // namespace vettrel

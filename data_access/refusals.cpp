@@ -1,5 +1,7 @@
 #include "data_access/refusals.h"
 
+namespace vettrel {
+
 EDatabaseError componentError(const QString &component, const QString &text)
 {
     return EDatabaseError(component + QStringLiteral(": ") + text);
@@ -96,3 +98,5 @@ EOleException loginCancelledError(const QString &component)
 {
     return EOleException(QStringLiteral("Вход в базу данных отменён."), component);
 }
+
+} // namespace vettrel

@@ -5,6 +5,8 @@
 #include "data_access/errors.h"
 #include <QStringList>
 
+namespace vettrel {
+
 // A component's own check: its name in front, "ADOQuery1: text". Every
 // check below goes through here but the missing link and a field's value,
 // which name no component.
@@ -43,3 +45,5 @@ EOleException lostRowError(const QString &component);
 EOleException ambiguousRowError(const QString &component);
 
 EOleException loginCancelledError(const QString &component);
+
+} // namespace vettrel

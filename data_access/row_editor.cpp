@@ -6,6 +6,8 @@
 #include "data_access/providers/row_fill.h"
 #include "data_access/row_writer.h"
 
+namespace vettrel {
+
 namespace {
 bool sameValue(const QVariant &a, const QVariant &b)
 {
@@ -177,3 +179,5 @@ QVariant RowEditor::storedForm(int column, const QVariant &value) const
     }
     return value;
 }
+
+} // namespace vettrel

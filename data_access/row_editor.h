@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+namespace vettrel {
+
 class FetchedRows;
 class RowWriter;
 
@@ -64,3 +66,5 @@ private:
     std::optional<RowIdentity> identity_;
     std::unique_ptr<Session> beside_; // writes beside a half-read SQLite cursor
 };
+
+} // namespace vettrel

@@ -4,6 +4,8 @@
 #include "data_access/cell_preview.h"
 #include <QVariant>
 
+namespace vettrel {
+
 class RowSource {
 public:
     virtual int fetchedRowCount() const = 0;
@@ -22,3 +24,5 @@ public:
 protected:
     ~RowSource() = default;
 };
+
+} // namespace vettrel

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 
+namespace vettrel {
+
 namespace {
 bool isWhole(int typeId)
 {
@@ -285,3 +287,5 @@ std::size_t RowStore::bytesUsed() const
     }
     return n;
 }
+
+} // namespace vettrel

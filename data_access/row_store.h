@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+namespace vettrel {
+
 struct ColumnSpec {
     QString name;
     TFieldType type = ftWideString;
@@ -208,3 +210,5 @@ private:
     std::vector<Column> columns_;
     int rows_ = 0;
 };
+
+} // namespace vettrel

@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace vettrel {
+
 namespace {
 [[noreturn]] void throwDriverError(const QSqlError &error, const QString &componentName)
 {
@@ -238,3 +240,5 @@ RowWriter::Written RowWriter::insert(const QList<QVariant> &values)
     readBack(values, QVariant(), true, back);
     return back;
 }
+
+} // namespace vettrel

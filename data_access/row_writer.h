@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QVariant>
 
+namespace vettrel {
+
 class RowWriter {
 public:
     // sqlTable: the name as it goes into the statement; columns: base column
@@ -57,3 +59,5 @@ private:
     bool returning_ = false;
     QString name_;
 };
+
+} // namespace vettrel

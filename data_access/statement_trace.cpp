@@ -5,6 +5,8 @@
 #include <QList>
 #include <atomic>
 
+namespace vettrel {
+
 namespace {
 QList<StatementObserver *> &observers()
 {
@@ -215,3 +217,5 @@ QString catalogOfConnectionString(const QString &connectionString)
             return v;
     return {};
 }
+
+} // namespace vettrel

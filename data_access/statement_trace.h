@@ -10,6 +10,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace vettrel {
+
 struct StatementEvent {
     enum Phase { Running, Paused, Done, Failed };
     std::uint64_t id = 0;
@@ -95,3 +97,5 @@ private:
 QString providerOfConnectionString(const QString &connectionString);
 // The catalog a connection string names (Initial Catalog, else Data Source or DSN).
 QString catalogOfConnectionString(const QString &connectionString);
+
+} // namespace vettrel

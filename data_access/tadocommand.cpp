@@ -2,6 +2,8 @@
 #include "data_access/tadoconnection.h"
 #include "data_access/refusals.h"
 
+namespace vettrel {
+
 TADOCommand::TADOCommand(QObject *parent) : QObject(parent), commandText_(QStringLiteral("select * from Nalog")) {}
 
 TADOCommand::~TADOCommand()
@@ -68,3 +70,5 @@ int TADOCommand::Execute()
     q->finish();
     return affected;
 }
+
+} // namespace vettrel

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <memory>
 
+namespace vettrel {
+
 class TADOConnection;
 
 class TADOCommand : public QObject {
@@ -51,3 +53,5 @@ private:
     std::unique_ptr<Session> private_;
     QMetaObject::Connection linkWatch_;
 };
+
+} // namespace vettrel

@@ -7,6 +7,8 @@
 #include "data_access/statement_trace.h"
 #include <algorithm>
 
+namespace vettrel {
+
 namespace {
 // The value of one key, for the properties that mirror a key; an unreadable
 // string has none (the provider reports it at connect).
@@ -165,3 +167,5 @@ void TADOConnection::announceClosing()
         if (e.closing && isUsedBy(e.use))
             e.closing();
 }
+
+} // namespace vettrel

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+namespace vettrel {
+
 class TADOConnection : public QObject {
     Q_OBJECT
 public:
@@ -104,3 +106,5 @@ private:
     QList<UseEntry> uses_; // in the order the uses began
     bool disconnecting_ = false;
 };
+
+} // namespace vettrel

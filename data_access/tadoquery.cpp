@@ -1,6 +1,8 @@
 #include "data_access/tadoquery.h"
 #include "data_access/providers/session.h"
 
+namespace vettrel {
+
 TADOQuery::TADOQuery(QObject *parent)
     : TCustomADODataSet(parent), sql_{QStringLiteral("Select * From GLSGrafic"), QString()}
 {
@@ -65,3 +67,5 @@ bool TADOQuery::baseTable(const Session &session, const QList<ColumnDescription>
         + session.quoteColumnName(first->baseTable);
     return true;
 }
+
+} // namespace vettrel

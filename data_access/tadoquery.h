@@ -3,6 +3,8 @@
 #include "data_access/tcustomadodataset.h"
 #include <QStringList>
 
+namespace vettrel {
+
 class TADOQuery : public TCustomADODataSet {
     Q_OBJECT
 public:
@@ -28,3 +30,5 @@ protected:
 private:
     QStringList sql_;
 };
+
+} // namespace vettrel

@@ -2,6 +2,8 @@
 #include "data_access/default_connection_string.h"
 #include "data_access/providers/session.h"
 
+namespace vettrel {
+
 TADOTable::TADOTable(QObject *parent) : TCustomADODataSet(parent)
 {
     setConnectionString(defaultConnectionString());
@@ -46,3 +48,5 @@ bool TADOTable::baseTable(const Session &session, const QList<ColumnDescription>
     sql = sqlName(session);
     return true;
 }
+
+} // namespace vettrel

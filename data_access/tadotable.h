@@ -2,6 +2,8 @@
 // A dataset whose rows are those of one table.
 #include "data_access/tcustomadodataset.h"
 
+namespace vettrel {
+
 class TADOTable : public TCustomADODataSet {
     Q_OBJECT
 public:
@@ -27,3 +29,5 @@ private:
     QString tableName_ = QStringLiteral("Fin_REESTR");
     bool tableDirect_ = false;
 };
+
+} // namespace vettrel

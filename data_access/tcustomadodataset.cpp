@@ -13,6 +13,8 @@
 #include <QMap>
 #include <vector>
 
+namespace vettrel {
+
 struct TCustomADODataSet::Private {
     ComponentLink link;
     TCursorLocation cursorLocation = clUseClient;
@@ -625,3 +627,5 @@ void TCustomADODataSet::Delete()
     const bool empty = d->rows.visibleCount() == 0;
     moveTo(next, empty, empty);
 }
+
+} // namespace vettrel

@@ -13,6 +13,8 @@
 #include <QVariant>
 #include <memory>
 
+namespace vettrel {
+
 class Session;
 class TADOConnection;
 struct ColumnDescription;
@@ -178,3 +180,5 @@ private:
 
     std::unique_ptr<Private> d;
 };
+
+} // namespace vettrel

@@ -1,5 +1,7 @@
 #include "data_access/tdatasource.h"
 
+namespace vettrel {
+
 // Binding the dataset already bound detaches and attaches again, so the grid
 // shows it afresh; the data source's other setters compare first.
 void TDataSource::setDataSet(TCustomADODataSet *dataSet)
@@ -39,3 +41,5 @@ void TDataSource::setAutoEdit(bool on)
     autoEdit_ = on;
     emit autoEditChanged(on);
 }
+
+} // namespace vettrel

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPointer>
 
+namespace vettrel {
+
 class TDataSource : public QObject {
     Q_OBJECT
 public:
@@ -44,3 +46,5 @@ private:
     bool enabled_ = true;
     bool autoEdit_ = true;
 };
+
+} // namespace vettrel

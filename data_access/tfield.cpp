@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+namespace vettrel {
+
 QString fieldText(const QVariant &value)
 {
     if (value.isNull())
@@ -86,3 +88,5 @@ void TField::setAsString(const QString &text)
         throw fieldValueError(FieldName(), text);
     setValue(v);
 }
+
+} // namespace vettrel

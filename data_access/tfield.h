@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+namespace vettrel {
+
 class TCustomADODataSet;
 
 class TField {
@@ -30,3 +32,5 @@ private:
 
 // The text of a field value as a grid or AsString shows it.
 QString fieldText(const QVariant &value);
+
+} // namespace vettrel

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace vettrel {
+
 // The kinds of field a dataset column can have.
 
 enum TFieldType {
@@ -14,3 +17,5 @@ enum TFieldType {
     ftDateTime,
     ftBlob,
 };
+
+} // namespace vettrel

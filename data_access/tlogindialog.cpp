@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace vettrel {
+
 TLoginDialog::TLoginDialog(const QString &componentName, const QString &userName, QWidget *parent)
     : QDialog(parent), userName_(new QLineEdit(userName, this)), password_(new QLineEdit(this))
 {
@@ -36,3 +38,5 @@ LoginCredentials TLoginDialog::credentials() const
 {
     return {userName_->text(), password_->text()};
 }
+
+} // namespace vettrel

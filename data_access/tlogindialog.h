@@ -6,6 +6,8 @@
 class QLabel;
 class QLineEdit;
 
+namespace vettrel {
+
 class TLoginDialog : public QDialog {
     Q_OBJECT
 public:
@@ -18,3 +20,5 @@ private:
     QLineEdit *userName_;
     QLineEdit *password_;
 };
+
+} // namespace vettrel

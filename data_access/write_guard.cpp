@@ -1,6 +1,8 @@
 #include "data_access/write_guard.h"
 #include <QSqlQuery>
 
+namespace vettrel {
+
 WriteGuard::WriteGuard(Session &session) : session_(session), db_(session.database())
 {
     if (session.inTransaction())
@@ -43,3 +45,5 @@ bool WriteGuard::exec(const QString &sql, QSqlError *error)
         *error = q.lastError();
     return ok;
 }
+
+} // namespace vettrel

@@ -7,6 +7,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
+namespace vettrel {
+
 class WriteGuard {
 public:
     explicit WriteGuard(Session &session);
@@ -26,3 +28,5 @@ private:
     QSqlDatabase db_;
     Mode mode_ = None;
 };
+
+} // namespace vettrel

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <QtMath>
 
+namespace vettrel {
+
 namespace {
 
 // The styles whose item cells are the common style's: background, text,
@@ -93,3 +95,5 @@ bool PlainCellPainter::paint(QPainter *painter, const QStyleOptionViewItem &cell
     painter->restore();
     return true;
 }
+
+} // namespace vettrel

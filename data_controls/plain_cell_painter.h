@@ -8,6 +8,8 @@
 class QPainter;
 class QWidget;
 
+namespace vettrel {
+
 class PlainCellPainter {
 public:
     // False, having painted nothing, where the style's own drawing could
@@ -15,3 +17,5 @@ public:
     // or a style that draws item cells its own way.
     static bool paint(QPainter *painter, const QStyleOptionViewItem &cell, const QWidget *widget);
 };
+
+} // namespace vettrel

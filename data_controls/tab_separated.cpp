@@ -1,5 +1,7 @@
 #include "data_controls/tab_separated.h"
 
+namespace vettrel {
+
 namespace {
 QString quoted(const QString &cell)
 {
@@ -23,3 +25,5 @@ QString tabSeparated(const QList<QStringList> &rows)
     }
     return lines.join(QLatin1Char('\n'));
 }
+
+} // namespace vettrel

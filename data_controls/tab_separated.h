@@ -6,4 +6,8 @@
 #include <QList>
 #include <QStringList>
 
+namespace vettrel {
+
 QString tabSeparated(const QList<QStringList> &rows);
+
+} // namespace vettrel

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <functional>
 
+namespace vettrel {
+
 // Every move of the current cell asks the grid first, whether it comes from
 // a key, a click, Tab or the view itself; a refused move changes nothing.
 class TDBGrid::SelectionModel : public QItemSelectionModel {
@@ -504,3 +506,5 @@ void TDBGrid::fitColumns()
             setColumnWidth(c, kMaxAutoColumnWidth);
     }
 }
+
+} // namespace vettrel

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+namespace vettrel {
+
 class TDataSource;
 class TDBGridModel;
 class TDBGridDelegate;
@@ -111,3 +113,5 @@ private:
     int following_ = 0; // above 0: current-cell moves do not move the dataset
     QStringList titles_;
 };
+
+} // namespace vettrel

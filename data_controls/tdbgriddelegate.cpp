@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <limits>
 
+namespace vettrel {
+
 namespace {
 // Numbers stand to the right, as in a spreadsheet.
 bool showsNumber(const QVariant &value)
@@ -155,3 +157,5 @@ bool TDBGridDelegate::eventFilter(QObject *object, QEvent *event)
     }
     return QStyledItemDelegate::eventFilter(object, event);
 }
+
+} // namespace vettrel

@@ -6,6 +6,8 @@
 // posts or cancels the row.
 #include <QStyledItemDelegate>
 
+namespace vettrel {
+
 class TDBGrid;
 
 class TDBGridDelegate : public QStyledItemDelegate {
@@ -47,3 +49,5 @@ private:
     mutable bool greyMade_ = false;
     mutable bool commitFailed_ = false;
 };
+
+} // namespace vettrel

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace vettrel {
+
 TDBGridIndicator::TDBGridIndicator(QWidget *parent) : QHeaderView(Qt::Vertical, parent)
 {
     setSectionsClickable(false);
@@ -66,3 +68,5 @@ void TDBGridIndicator::paintSection(QPainter *painter, const QRect &rect, int lo
     }
     painter->restore();
 }
+
+} // namespace vettrel

@@ -3,6 +3,8 @@
 // while browsing, an I-beam while editing, an asterisk while inserting.
 #include <QHeaderView>
 
+namespace vettrel {
+
 class TDBGridIndicator : public QHeaderView {
     Q_OBJECT
 public:
@@ -16,3 +18,5 @@ protected:
 private:
     QMetaObject::Connection markWatch_;
 };
+
+} // namespace vettrel

@@ -3,6 +3,8 @@
 #include "controls/event_guard.h"
 #include "data_access/tdatasource.h"
 
+namespace vettrel {
+
 TDBGridModel::TDBGridModel(QObject *parent) : QAbstractTableModel(parent)
 {
     // The announced mark stays on its row while rows come and go around it.
@@ -314,3 +316,5 @@ void TDBGridModel::followMarkOnRowsRemoved(int first, int last)
     else if (marked_ >= first)
         marked_ = -1; // its row is gone, and the header repaints around the gap
 }
+
+} // namespace vettrel

@@ -9,6 +9,7 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 
+namespace vettrel {
 
 class TDBGridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -90,3 +91,5 @@ private:
     // row and the new one only, never the whole indicator column.
     int marked_ = -1;
 };
+
+} // namespace vettrel

@@ -9,6 +9,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+namespace vettrel {
+
 namespace {
 QString durationText(const StatementEvent &e)
 {
@@ -133,3 +135,5 @@ void JournalWindow::statementChanged(const StatementEvent &e)
     table_->item(row, Failure)->setText(e.failure);
     table_->item(row, Failure)->setToolTip(e.failure);
 }
+
+} // namespace vettrel

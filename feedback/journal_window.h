@@ -6,6 +6,8 @@
 
 class QTableWidget;
 
+namespace vettrel {
+
 class JournalWindow : public QWidget, public StatementObserver {
     Q_OBJECT
 public:
@@ -30,3 +32,5 @@ private:
 
     QTableWidget *table_;
 };
+
+} // namespace vettrel

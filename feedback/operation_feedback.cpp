@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QShortcut>
 
+namespace vettrel {
+
 OperationFeedback::OperationFeedback(QWidget *window) : QObject(window), progress_(new ProgressWindow(window))
 {
     addStatementObserver(this);
@@ -55,3 +57,5 @@ void installFeedback(QWidget *mainWindow)
     auto *f12 = new QShortcut(QKeySequence(Qt::Key_F12), mainWindow);
     QObject::connect(f12, &QShortcut::activated, journal, &JournalWindow::toggle);
 }
+
+} // namespace vettrel

@@ -9,8 +9,11 @@
 #include <QObject>
 #include <QSet>
 
-class ProgressWindow;
 class QWidget;
+
+namespace vettrel {
+
+class ProgressWindow;
 
 class OperationFeedback : public QObject, public StatementObserver {
     Q_OBJECT
@@ -35,3 +38,5 @@ private:
 // The journal and the operation feedback for the main window; F12 there
 // opens and closes the journal.
 void installFeedback(QWidget *mainWindow);
+
+} // namespace vettrel

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace vettrel {
+
 namespace {
 constexpr int kShownTextLength = 300;
 }
@@ -64,3 +66,5 @@ void ProgressWindow::reject()
     cancelPressed_ = true;
     cancel_->setEnabled(false);
 }
+
+} // namespace vettrel

@@ -7,6 +7,8 @@
 class QLabel;
 class QPushButton;
 
+namespace vettrel {
+
 class ProgressWindow : public QDialog {
     Q_OBJECT
 public:
@@ -27,3 +29,5 @@ private:
     QPushButton *cancel_;
     bool cancelPressed_ = false;
 };
+
+} // namespace vettrel

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+namespace vettrel {
+
 namespace {
 
 constexpr int kWidth = 370;
@@ -283,3 +285,5 @@ QImage drawDiagramPicture(qreal ratio)
     drawCaption(p, QStringLiteral("DataSource"), span(256, 309, 96, 103));
     return image;
 }
+
+} // namespace vettrel

@@ -8,4 +8,8 @@
 // carries the ratio, so it paints at the same place and size, finer.
 #include <QImage>
 
+namespace vettrel {
+
 QImage drawDiagramPicture(qreal ratio = 1);
+
+} // namespace vettrel

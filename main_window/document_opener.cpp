@@ -3,6 +3,8 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+namespace vettrel {
+
 namespace {
 
 class DesktopDocumentOpener final : public DocumentOpener {
@@ -30,3 +32,5 @@ DocumentOpener &documentOpener()
 }
 
 void setDocumentOpener(DocumentOpener *opener) { installed() = opener; }
+
+} // namespace vettrel

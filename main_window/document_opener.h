@@ -3,6 +3,8 @@
 // without waiting and without reporting anything. Tests install their own.
 #include <QString>
 
+namespace vettrel {
+
 class DocumentOpener {
 public:
     virtual ~DocumentOpener() = default;
@@ -12,3 +14,5 @@ public:
 // The opener in use; setDocumentOpener(nullptr) brings back the desktop one.
 DocumentOpener &documentOpener();
 void setDocumentOpener(DocumentOpener *opener);
+
+} // namespace vettrel

@@ -9,6 +9,8 @@
 #include "data_access/errors.h"
 #include "main_window/tform1.h"
 
+namespace vettrel {
+
 void TForm1::Led_connectClick(QObject *)
 {
     if (Led_connect->Color() == clRed)
@@ -48,3 +50,5 @@ bool TForm1::ADO_Connect()
         return false;
     }
 }
+
+} // namespace vettrel

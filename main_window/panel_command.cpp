@@ -3,6 +3,8 @@
 #include "main_window/panel_rules.h"
 #include "main_window/tform1.h"
 
+namespace vettrel {
+
 void TForm1::CheckBox1Click(QObject *)
 {
     // The box's enabled state, not its tick: a clickable box is enabled, so
@@ -26,3 +28,5 @@ void TForm1::Button1Click(QObject *)
     // What the run returns is dropped unread.
     ADOCommand1->Execute();
 }
+
+} // namespace vettrel

@@ -3,6 +3,8 @@
 #include "main_window/panel_rules.h"
 #include "main_window/tform1.h"
 
+namespace vettrel {
+
 void TForm1::CB_LoginPromtClick(QObject *)
 {
     ADOConnection1->setLoginPrompt(CB_LoginPromt->Checked());
@@ -25,3 +27,5 @@ void TForm1::ComboBox1Select(QObject *)
     if (const auto mode = connectModeOfItem(ComboBox1->ItemIndex()))
         ADOConnection1->setMode(*mode);
 }
+
+} // namespace vettrel

@@ -4,6 +4,8 @@
 #include "data_access/tdatasource.h"
 #include "main_window/tform1.h"
 
+namespace vettrel {
+
 void TForm1::RG_DSClick(QObject *)
 {
     // Rebind first, then move the switch bar over the gap on that side.
@@ -25,3 +27,5 @@ void TForm1::CheckBox10Click(QObject *)
 {
     DataSource1->setAutoEdit(CheckBox10->Checked());
 }
+
+} // namespace vettrel

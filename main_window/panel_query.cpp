@@ -3,6 +3,8 @@
 #include "main_window/panel_rules.h"
 #include "main_window/tform1.h"
 
+namespace vettrel {
+
 void TForm1::CheckBox6Click(QObject *)
 {
     ADOQuery1->setAutoCalcFields(CheckBox6->Checked());
@@ -50,3 +52,5 @@ void TForm1::But_EX_SQLClick(QObject *)
     // The count of rows affected is dropped; the query stays open or closed.
     ADOQuery1->ExecSQL();
 }
+
+} // namespace vettrel

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <optional>
 
+namespace vettrel {
+
 // The cursor-location groups list the client first, the reverse of the enumeration.
 inline std::optional<TCursorLocation> cursorLocationOfItem(int index)
 {
@@ -51,3 +53,5 @@ inline void filterFromBox(TCustomADODataSet *dataSet, const TCheckBox *box, cons
         dataSet->setFilter(editText);
     dataSet->setFiltered(box->Checked());
 }
+
+} // namespace vettrel

@@ -3,6 +3,8 @@
 #include "main_window/panel_rules.h"
 #include "main_window/tform1.h"
 
+namespace vettrel {
+
 void TForm1::CheckBox4Click(QObject *)
 {
     ADOTable1->setTableDirect(CheckBox4->Checked());
@@ -39,3 +41,5 @@ void TForm1::RadioGroup2Click(QObject *)
     if (const auto location = cursorLocationOfItem(RadioGroup2->ItemIndex()))
         ADOTable1->setCursorLocation(*location);
 }
+
+} // namespace vettrel

@@ -4,6 +4,8 @@
 #include "controls/control_accessibility.h"
 #include "main_window/tform1.h"
 
+namespace vettrel {
+
 void TForm1::describeForScreenReaders()
 {
     const QString open = QStringLiteral("открыто"), closed = QStringLiteral("закрыто");
@@ -27,3 +29,5 @@ void TForm1::describeForScreenReaders()
     }
     nameControlsForAccessibility(this);
 }
+
+} // namespace vettrel

@@ -7,6 +7,8 @@
 #include "main_window/globals.h"
 #include "main_window/tform1.h"
 
+namespace vettrel {
+
 namespace {
 constexpr TColor kEdCsNormal{14548991}; // $00DDFFFF
 }
@@ -114,3 +116,5 @@ void TForm1::Ed_Filter_Off()
     Ed_CS->setColor(kEdCsNormal);
     Ed_CS->setFontColor(clBlack);
 }
+
+} // namespace vettrel

@@ -8,6 +8,8 @@
 #include "main_window/globals.h"
 #include "main_window/tform1.h"
 
+namespace vettrel {
+
 namespace {
 
 TColor lampColour(bool on)
@@ -54,3 +56,5 @@ void TForm1::Timer2Timer(QObject *)
 {
     Led_Compare->setColor(Led_Compare->Color() == clRed ? clWhite : clRed);
 }
+
+} // namespace vettrel

@@ -4,8 +4,12 @@
 
 #include <QDir>
 
+namespace vettrel {
+
 void TForm1::Button2Click(QObject *)
 {
     // A bare name, looked up in the current directory, whatever the program's own.
     documentOpener().open(QDir::current().absoluteFilePath(QStringLiteral("Shablon_query.doc")));
 }
+
+} // namespace vettrel

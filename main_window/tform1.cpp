@@ -8,6 +8,8 @@
 #include "data_access/tdatasource.h"
 #include "feedback/operation_feedback.h"
 
+namespace vettrel {
+
 TForm1 *Form1 = nullptr;
 
 TForm1::TForm1(QWidget *parent) : TForm(parent)
@@ -124,3 +126,5 @@ TNotifyEvent TForm1::handler(void (TForm1::*method)(QObject *))
 {
     return [this, method](QObject *sender) { (this->*method)(sender); };
 }
+
+} // namespace vettrel

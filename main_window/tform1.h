@@ -16,6 +16,8 @@
 #include "controls/tstatictext.h"
 #include "controls/ttimer.h"
 
+namespace vettrel {
+
 class TADOConnection;
 class TADOCommand;
 class TADOQuery;
@@ -187,3 +189,5 @@ private:
 
 // The application's one main window, while it exists.
 extern TForm1 *Form1;
+
+} // namespace vettrel

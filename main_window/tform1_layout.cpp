@@ -5,6 +5,8 @@
 #include "main_window/diagram_picture.h"
 #include "main_window/tform1.h"
 
+namespace vettrel {
+
 namespace {
 
 const QString kTahoma = QStringLiteral("Tahoma");
@@ -234,3 +236,5 @@ void TForm1::createControls()
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(150);
 }
+
+} // namespace vettrel

@@ -7,6 +7,8 @@
 #include "main_window/globals.h"
 #include "main_window/tform1.h"
 
+namespace vettrel {
+
 void TForm1::Led_CompareClick(QObject *)
 {
     // Moving a link group to "ConnectedString" runs its click handler, which
@@ -56,3 +58,5 @@ void TForm1::But_Rec_CSClick(QObject *)
     default: break;
     }
 }
+
+} // namespace vettrel

@@ -1,5 +1,7 @@
 #include "data_access/filter/filter_values.h"
 
+namespace vettrel {
+
 namespace filter_values {
 namespace {
 
@@ -233,3 +235,5 @@ int compare(const DecimalDigits &a, const DecimalDigits &b)
 }
 
 } // namespace filter_values
+
+} // namespace vettrel

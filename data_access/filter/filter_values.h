@@ -7,6 +7,8 @@
 #include <QStringView>
 #include <QTime>
 
+namespace vettrel {
+
 namespace filter_values {
 
 // A date, a date-time or a time of day read from text.
@@ -42,3 +44,5 @@ bool plainDecimal(QStringView number, QString &out);
 int compare(const DecimalDigits &a, const DecimalDigits &b);
 
 } // namespace filter_values
+
+} // namespace vettrel

@@ -19,6 +19,8 @@
 #include <functional>
 #include <limits>
 
+namespace vettrel {
+
 using filter_values::DecimalDigits;
 
 namespace {
@@ -1311,3 +1313,5 @@ QStringView FilterUtf8Decoder::decode(QByteArrayView utf8)
 }
 
 } // namespace
+
+} // namespace vettrel

@@ -36,6 +36,8 @@
 #include <QVariant>
 #include <vector>
 
+namespace vettrel {
+
 enum class FieldKind { Integer, Real, Decimal, Text, Date, DateTime, Time, Boolean, Blob, Other };
 
 struct FilterField {
@@ -77,3 +79,5 @@ public:
 private:
     QSharedPointer<const Program> program_;
 };
+
+} // namespace vettrel

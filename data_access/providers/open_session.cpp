@@ -4,6 +4,8 @@
 #include "data_access/providers/odbc/sqlserver.h"
 #include "data_access/statement_trace.h"
 
+namespace vettrel {
+
 namespace {
 bool isSqlServerProvider(const QString &provider)
 {
@@ -62,3 +64,5 @@ std::unique_ptr<Session> openTracedSession(const QString &component, const QStri
     trace.end(-1);
     return session;
 }
+
+} // namespace vettrel

@@ -3,6 +3,8 @@
 // string opens it (providers/<engine>/).
 #include "data_access/providers/session.h"
 
+namespace vettrel {
+
 // Opens a session from a connection string; the provider is chosen by its
 // Provider key. Every refusal (unknown provider, unreadable string, server
 // unreachable, login refused, unknown catalog) is an EOleException carrying
@@ -14,3 +16,5 @@ std::unique_ptr<Session> openSession(const QString &connectionString, TConnectMo
 // without its password, the failure the provider's own reason.
 std::unique_ptr<Session> openTracedSession(const QString &component, const QString &connectionString,
                                            TConnectMode mode, const std::optional<LoginCredentials> &login);
+
+} // namespace vettrel

@@ -3,6 +3,8 @@
 #include "data_access/connection_string.h"
 #include "data_access/providers/session.h"
 
+namespace vettrel {
+
 struct OpenRequest {
     QString given;          // the connection string as written
     ConnectionString pairs; // and as read
@@ -36,3 +38,5 @@ std::unique_ptr<Session> openSqliteFile(const OpenRequest &request);
 std::unique_ptr<Session> openPostgreSql(const OpenRequest &request);
 std::unique_ptr<Session> openOdbc(const OpenRequest &request);
 std::unique_ptr<Session> openSqlServer(const OpenRequest &request);
+
+} // namespace vettrel

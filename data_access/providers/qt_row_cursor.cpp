@@ -4,6 +4,8 @@
 #include "data_access/providers/session.h"
 #include <QSqlError>
 
+namespace vettrel {
+
 QString driverText(const QSqlError &error)
 {
     QString text = error.databaseText().trimmed();
@@ -46,3 +48,5 @@ std::unique_ptr<RowCursor> Session::openCursor(const std::shared_ptr<QSqlQuery> 
 {
     return std::make_unique<QtRowCursor>(*this, query);
 }
+
+} // namespace vettrel

@@ -7,6 +7,8 @@
 #include <QSqlRecord>
 #include <atomic>
 
+namespace vettrel {
+
 namespace {
 
 // Splits at dots outside of [..], ".." and `..`; the parts keep their quotes.
@@ -266,3 +268,4 @@ QList<ColumnDescription> QtSession::describeColumns(const QSqlQuery &query, bool
 
 void QtSession::adjustColumn(ColumnDescription &, const QSqlField &, int, const QSqlQuery &) const {}
 
+} // namespace vettrel

@@ -7,6 +7,8 @@
 #include <QSqlError>
 #include <functional>
 
+namespace vettrel {
+
 struct WaitingCallStops;
 
 // How an engine quotes one identifier.
@@ -90,3 +92,5 @@ int reportedScale(const QSqlField &field);
 
 // Opens a prepared QSqlDatabase; on failure removes it and throws the driver's text.
 void openOrThrow(QSqlDatabase &db, const QString &source, const QString &secret);
+
+} // namespace vettrel

@@ -6,6 +6,8 @@
 #include "data_access/providers/row_fill.h"
 #include <QString>
 
+namespace vettrel {
+
 class RowCursor {
 public:
     enum Step { Row, End, Failed };
@@ -32,3 +34,5 @@ protected:
 private:
     QString failureText_, failureCode_;
 };
+
+} // namespace vettrel

@@ -2,6 +2,8 @@
 #include <QLocale>
 #include <cmath>
 
+namespace vettrel {
+
 namespace {
 // The mantissa of `v` at `scale` when SQLite's own text of the number (15
 // significant digits) would read back as exactly that: the integer
@@ -129,3 +131,5 @@ bool RowFill::appendExactDecimal(int column, double v)
     std::int64_t m;
     return scaledMantissa(v, scale, m) && store_.appendDecimal(column, m, scale);
 }
+
+} // namespace vettrel

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+namespace vettrel {
+
 class RowFill {
 public:
     // columns: the store's columns as the session described them; rowIds:
@@ -50,3 +52,5 @@ private:
 
 // A value as a decimal at `scale` (-1: as it comes); nullopt when it is none.
 std::optional<Decimal> decimalOf(const QVariant &value, int scale);
+
+} // namespace vettrel

@@ -2,6 +2,8 @@
 #include "data_access/decimal.h"
 #include "data_access/precise_time.h"
 
+namespace vettrel {
+
 QVariant Session::bindable(const QVariant &v) const
 {
     if (v.typeId() == qMetaTypeId<Decimal>())
@@ -40,3 +42,5 @@ bool holdsNoStatement(QStringView text)
     }
     return true;
 }
+
+} // namespace vettrel

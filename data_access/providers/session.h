@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 
+namespace vettrel {
+
 enum class Engine { SQLite, PostgreSQL, Odbc };
 
 class RowCursor;
@@ -211,3 +213,5 @@ EOleException noStatementFailure(const QString &source);
 
 // The database's own description of a failed query.
 QString driverText(const QSqlError &error);
+
+} // namespace vettrel

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+namespace vettrel {
+
 namespace {
 constexpr std::chrono::milliseconds kPulseEvery{10};
 }
@@ -46,3 +48,5 @@ bool runOnWaiter(const std::function<bool()> &call, const WaitingCallStops &stop
     worker.join();
     return result;
 }
+
+} // namespace vettrel

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <functional>
 
+namespace vettrel {
+
 struct WaitingCallStops {
     std::function<void()> cancel; // asked once, when the user cancels
     std::function<void()> force;  // when the call has not ended ForceAfterMs after
@@ -28,3 +30,5 @@ private:
 };
 
 bool runOnWaiter(const std::function<bool()> &call, const WaitingCallStops &stops);
+
+} // namespace vettrel

@@ -21,6 +21,8 @@
 
 #include <stdexcept>
 
+using namespace vettrel;
+
 namespace {
 
 // Counts paint events of one widget.

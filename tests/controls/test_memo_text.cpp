@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+using namespace vettrel;
+
 using namespace memo_text;
 
 class TestMemoText : public QObject {

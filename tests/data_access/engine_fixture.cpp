@@ -8,6 +8,8 @@
 #include <QUuid>
 #include <QtTest>
 
+using namespace vettrel;
+
 namespace {
 QString env(const char *name) { return qEnvironmentVariable(name); }
 

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <optional>
 
+using namespace vettrel;
+
 struct EngineProfile {
     QString name;
     QString connectionString; // with the password where the engine needs one

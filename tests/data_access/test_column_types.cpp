@@ -7,6 +7,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace vettrel;
+
 namespace {
 const QString kEmbedded = QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
                                          "Initial Catalog=WORK_SQL;Data Source=(localdb)\\SQLEXPRESS");

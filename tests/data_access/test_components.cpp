@@ -15,6 +15,8 @@
 #include <functional>
 #include <thread>
 
+using namespace vettrel;
+
 namespace {
 // The message of the failure `f` raises, checked to be of class E.
 template <class E, class F>

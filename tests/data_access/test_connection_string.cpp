@@ -2,6 +2,8 @@
 #include "data_access/errors.h"
 #include <QTest>
 
+using namespace vettrel;
+
 using Pairs = QList<std::pair<QString, QString>>;
 Q_DECLARE_METATYPE(Pairs)
 

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+using namespace vettrel;
+
 namespace {
 
 const QList<FilterField> &fields = filterTestFields;

@@ -6,6 +6,8 @@
 #include "data_access/row_store.h"
 #include <QDateTime>
 
+using namespace vettrel;
+
 // One field of every kind, two of them text (one with a space in its name).
 inline const QList<FilterField> filterTestFields = {
     {"Id", FieldKind::Integer},       {"Name", FieldKind::Text},     {"Full Name", FieldKind::Text},

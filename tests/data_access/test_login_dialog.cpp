@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QtTest>
 
+using namespace vettrel;
+
 class TestLoginDialog : public QObject {
     Q_OBJECT
 

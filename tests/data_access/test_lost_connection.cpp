@@ -7,6 +7,8 @@
 #include "tests/data_access/engine_fixture.h"
 #include <QtTest>
 
+using namespace vettrel;
+
 class TestLostConnection : public QObject {
     Q_OBJECT
 

@@ -12,6 +12,8 @@
 #include <clocale>
 #include <ctime>
 
+using namespace vettrel;
+
 namespace {
 
 const QString kTable = QStringLiteral("odbc_cursor_values");

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+using namespace vettrel;
+
 class TestParamScanner : public QObject {
     Q_OBJECT
 

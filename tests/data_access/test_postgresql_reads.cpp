@@ -15,6 +15,8 @@
 #include <cstring>
 #include <ctime>
 
+using namespace vettrel;
+
 class TestPostgreSqlReads : public QObject {
     Q_OBJECT
 

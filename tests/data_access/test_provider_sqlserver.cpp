@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <thread>
 
+using namespace vettrel;
+
 namespace {
 
 // Plays the SQL Server Browser for one request: records it and sends `reply`.

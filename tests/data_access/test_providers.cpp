@@ -16,6 +16,8 @@
 #include <QTest>
 #include <thread>
 
+using namespace vettrel;
+
 namespace {
 
 const QString kDefault = QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"

@@ -15,6 +15,8 @@
 #include <QSqlError>
 #include <QtTest>
 
+using namespace vettrel;
+
 namespace {
 
 const QString LostRow =

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QtTest>
 
+using namespace vettrel;
+
 class TestRowStore : public QObject {
     Q_OBJECT
 

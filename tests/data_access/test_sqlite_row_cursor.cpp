@@ -12,6 +12,8 @@
 #include <QDateTime>
 #include <QtTest>
 
+using namespace vettrel;
+
 namespace {
 // The columns, one of each type the fast path parses, and their hostile cells.
 const char *const kTable = "CREATE TABLE v (id INTEGER PRIMARY KEY, money DECIMAL_TEXT(14,2), wide DECIMAL_TEXT(38,4),"

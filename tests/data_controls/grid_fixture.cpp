@@ -13,6 +13,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+using namespace vettrel;
+
 TMsgDlgBtn ScriptedDialogs::show(const MessageRequest &request)
 {
     shown << request;

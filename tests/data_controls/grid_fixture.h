@@ -14,6 +14,8 @@
 #include <QWidget>
 #include <deque>
 
+using namespace vettrel;
+
 class ScriptedDialogs : public MessageDialogs {
 public:
     QList<MessageRequest> shown;

@@ -11,6 +11,8 @@
 #include <QtTest>
 #include <functional>
 
+using namespace vettrel;
+
 namespace {
 const QString LostRow =
     QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read.");

@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QtTest>
 
+using namespace vettrel;
+
 namespace {
 enum { Id, Name, Amount, Qty, Born };
 

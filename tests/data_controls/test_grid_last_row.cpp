@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+using namespace vettrel;
+
 namespace {
 constexpr int Rows = 3000; // a dozen pages, and past the rows between two looks at Cancel
 

@@ -13,6 +13,8 @@
 #include <QTableView>
 #include <QtTest>
 
+using namespace vettrel;
+
 namespace {
 
 struct Cell {

@@ -6,6 +6,8 @@
 #include "data_access/errors.h"
 #include "tests/fuzz/fuzz_input.h"
 
+using namespace vettrel;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = fuzzText(data, size);

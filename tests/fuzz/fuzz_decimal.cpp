@@ -6,6 +6,8 @@
 #include "tests/fuzz/fuzz_input.h"
 #include <cmath>
 
+using namespace vettrel;
+
 namespace {
 void checkOne(const Decimal &d)
 {

@@ -8,6 +8,8 @@
 #include "tests/data_access/test_filter_rows.h"
 #include "tests/fuzz/fuzz_input.h"
 
+using namespace vettrel;
+
 namespace {
 
 const QList<FilterField> &fields = filterTestFields;

@@ -4,6 +4,8 @@
 #include "controls/memo_text.h"
 #include "tests/fuzz/fuzz_input.h"
 
+using namespace vettrel;
+
 namespace {
 
 // By hand: a regular expression refuses texts with lone surrogates.

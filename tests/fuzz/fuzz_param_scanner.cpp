@@ -4,6 +4,8 @@
 #include "data_access/param_scanner.h"
 #include "tests/fuzz/fuzz_input.h"
 
+using namespace vettrel;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString sql = fuzzText(data, size);

@@ -8,6 +8,8 @@
 #include <QMap>
 #include <QVariant>
 
+using namespace vettrel;
+
 inline QString textOf(QWidget *w)
 {
     if (auto *c = qobject_cast<TLabel *>(w)) return c->Caption();

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+using namespace vettrel;
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);

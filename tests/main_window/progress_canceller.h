@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <functional>
 
+using namespace vettrel;
+
 struct CancelWhenShown {
     QTimer poll;
     QElapsedTimer pressed; // since Cancel was pressed

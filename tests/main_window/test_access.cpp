@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QRadioButton>
 
+using namespace vettrel;
+
 class TestAccess : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> data_;

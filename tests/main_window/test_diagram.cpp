@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+using namespace vettrel;
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");

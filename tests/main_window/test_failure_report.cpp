@@ -10,6 +10,8 @@
 
 #include <stdexcept>
 
+using namespace vettrel;
+
 namespace {
 
 std::exception_ptr failure(const QString &message) { return std::make_exception_ptr(EDatabaseError(message)); }

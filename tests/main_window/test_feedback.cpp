@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 
+using namespace vettrel;
+
 namespace {
 
 // A statement that runs for minutes unless it is interrupted.

@@ -9,6 +9,8 @@
 #include "data_access/tadotable.h"
 #include "data_access/tdatasource.h"
 
+using namespace vettrel;
+
 class TestFirstSteps : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> data_;

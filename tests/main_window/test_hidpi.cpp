@@ -8,6 +8,8 @@
 
 #include <QApplication>
 
+using namespace vettrel;
+
 class TestHiDpi : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> data_;

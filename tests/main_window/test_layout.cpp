@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QTest>
 
+using namespace vettrel;
+
 namespace {
 
 QStringList namesOfChildren(QWidget *parent)

@@ -17,6 +17,8 @@
 #include <QComboBox>
 #include <functional>
 
+using namespace vettrel;
+
 namespace {
 
 const QString kEdCsDesignText = QStringLiteral("ALTER TABLE SQL_Grafic ADD INDEX [index_name] (index_col_name,...)");

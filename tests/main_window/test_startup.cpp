@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QWidget>
 
+using namespace vettrel;
+
 class TestStartup : public QObject {
     Q_OBJECT
 private slots:

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QWindow>
 
+using namespace vettrel;
+
 namespace {
 
 struct RecordingOpener : DocumentOpener {

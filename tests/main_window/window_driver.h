@@ -16,6 +16,8 @@
 
 #include <memory>
 
+using namespace vettrel;
+
 // Every message box the window shows, answered with its first button.
 struct AnsweredDialogs : MessageDialogs {
     QList<MessageRequest> shown;

@@ -14,6 +14,8 @@
 #include <QtTest>
 #include <functional>
 
+using namespace vettrel;
+
 namespace {
 
 // Well above the provider's connect timeout (5 s), well below forever.

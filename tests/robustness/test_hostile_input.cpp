@@ -19,6 +19,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+using namespace vettrel;
+
 namespace {
 
 const QString ErrorWhileConnecting = QStringLiteral("Error while connecting");

@@ -19,6 +19,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+using namespace vettrel;
+
 namespace {
 
 EngineProfile profileOf(const QString &engine, const QString &dir)

@@ -21,6 +21,8 @@
 #include <array>
 #include <random>
 
+using namespace vettrel;
+
 namespace {
 
 const QString Table = QStringLiteral("rb_rows");

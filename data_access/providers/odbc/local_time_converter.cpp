@@ -1,5 +1,7 @@
 #include "data_access/providers/odbc/local_time_converter.h"
 
+namespace vettrel {
+
 namespace {
 constexpr std::int64_t kDay = LocalTimeConverter::kMsecsPerDay;
 // 1970-01-02 and 2037-12-31 on the wall clock: where time_t and the zone
@@ -39,3 +41,5 @@ void LocalTimeConverter::learnSpanAround(std::int64_t local, std::int64_t epoch)
     spanEnd_ = end;
     offset_ = offset;
 }
+
+} // namespace vettrel

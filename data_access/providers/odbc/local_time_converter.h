@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace vettrel {
+
 class LocalTimeConverter {
 public:
     // A wall-clock day in the milliseconds `local` counts.
@@ -27,3 +29,5 @@ private:
     std::int64_t spanStart_ = 0, spanEnd_ = 0; // wall-clock times where offset_ holds
     std::int64_t offset_ = 0;
 };
+
+} // namespace vettrel

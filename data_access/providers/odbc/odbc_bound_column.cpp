@@ -4,6 +4,8 @@
 #include <QDate>
 #include <cstring>
 
+namespace vettrel {
+
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager's wide characters are UTF-16");
 
 namespace {
@@ -385,3 +387,5 @@ QVariant OdbcBoundColumn::variant(SQLULEN row) const
     }
     return {};
 }
+
+} // namespace vettrel

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+namespace vettrel {
+
 class OdbcBoundColumn {
 public:
     // Text is read as UTF-16, or as UTF-8 where the driver's SQL_C_CHAR is
@@ -88,3 +90,5 @@ private:
     qsizetype utf8Size_ = 0;
     LocalTimeConverter localTime_;
 };
+
+} // namespace vettrel

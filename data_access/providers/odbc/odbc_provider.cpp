@@ -5,6 +5,8 @@
 #include "data_access/providers/providers.h"
 #include "data_access/providers/odbc/sqlserver.h"
 
+namespace vettrel {
+
 namespace {
 
 const QString kOdbcSource = QStringLiteral("Microsoft OLE DB Provider for ODBC Drivers");
@@ -85,3 +87,5 @@ std::unique_ptr<Session> openOdbc(const OpenRequest &request)
     open.odbcString = parts.join(u';');
     return openOdbcSession(open);
 }
+
+} // namespace vettrel

@@ -5,6 +5,8 @@
 #include <QSqlResult>
 #include <deque>
 
+namespace vettrel {
+
 namespace {
 
 // A rowset of about this many bytes, within these many rows: big enough to
@@ -225,3 +227,5 @@ std::unique_ptr<RowCursor> openOdbcRowCursor(Session &session, std::shared_ptr<Q
 {
     return std::make_unique<OdbcRowCursor>(session, std::move(query), std::move(qtCursor), traits);
 }
+
+} // namespace vettrel

@@ -7,6 +7,9 @@
 #include <memory>
 
 class QSqlQuery;
+
+namespace vettrel {
+
 class Session;
 
 // What the session knows of its driver beyond what the driver says.
@@ -23,3 +26,5 @@ struct OdbcDriverTraits {
 // `qtCursor` reads `query` when the block cursor cannot.
 std::unique_ptr<RowCursor> openOdbcRowCursor(Session &session, std::shared_ptr<QSqlQuery> query,
                                              std::unique_ptr<RowCursor> qtCursor, OdbcDriverTraits traits);
+
+} // namespace vettrel

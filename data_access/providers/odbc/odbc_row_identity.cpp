@@ -8,6 +8,8 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+namespace vettrel {
+
 namespace {
 
 SQLHDBC connectionHandle(const QSqlDatabase &db)
@@ -101,3 +103,5 @@ RowIdentity odbcRowIdentity(const QSqlDatabase &db, const QString &table)
         out.key = columns;
     return out;
 }
+
+} // namespace vettrel

@@ -15,6 +15,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+namespace vettrel {
+
 namespace {
 
 // ODBC's SQL types for exact decimals.
@@ -270,3 +272,5 @@ std::unique_ptr<Session> openOdbcSession(const OdbcOpen &open)
         session->execOwn(QStringLiteral("PRAGMA query_only=1"));
     return session;
 }
+
+} // namespace vettrel

@@ -2,6 +2,8 @@
 // Sessions over Qt's ODBC driver, shared by MSDASQL and the SQL Server provider.
 #include "data_access/providers/qt_session.h"
 
+namespace vettrel {
+
 // The engines behind ODBC drivers that need handling of their own.
 enum class OdbcFamily { Other, PostgreSQL, SQLite, FreeTDS };
 
@@ -36,3 +38,5 @@ QVariant odbcTimeValue(const QString &text, QMetaType type);
 
 // Whether an ODBC SQLSTATE says the connection itself is gone.
 bool isLostConnectionState(const char *sqlState);
+
+} // namespace vettrel

@@ -7,6 +7,8 @@
 #include <QString>
 #include <optional>
 
+namespace vettrel {
+
 // The ODBC driver name the SQL Server provider asks for; "FreeTDS" (as
 // Debian registers it) unless set otherwise.
 QString sqlServerOdbcDriver();
@@ -34,3 +36,5 @@ QString freeTdsConnectString(const ConnectionString &pairs, const QString &drive
 
 // A value in ODBC's connection-string form: braced when it needs to be.
 QString odbcValue(const QString &value);
+
+} // namespace vettrel

@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace vettrel {
+
 namespace {
 
 const QString kSource = sqlServerSource();
@@ -187,3 +189,5 @@ std::unique_ptr<Session> openSqlServer(const OpenRequest &request)
     OdbcOpen open{kSource, odbc, request.given, request.mode, OdbcFamily::FreeTDS, true, request.password()};
     return openOdbcSession(open);
 }
+
+} // namespace vettrel

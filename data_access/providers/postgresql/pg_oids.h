@@ -1,4 +1,7 @@
 #pragma once
+
+namespace vettrel {
+
 // The type oids of PostgreSQL's built-in types the provider reads itself.
 namespace pgoid {
 constexpr int Bool = 16;
@@ -17,3 +20,5 @@ constexpr int Numeric = 1700;
 
 constexpr bool isTime(int oid) { return oid == Timestamp || oid == TimestampTz || oid == Time || oid == TimeTz; }
 } // namespace pgoid
+
+} // namespace vettrel

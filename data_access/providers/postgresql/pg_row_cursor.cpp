@@ -7,6 +7,8 @@
 #include <charconv>
 #include <algorithm>
 
+namespace vettrel {
+
 namespace {
 
 bool parseInt(const char *p, int size, std::int64_t &v)
@@ -334,3 +336,5 @@ QVariant PgRowCursor::qtValue(const RowFill &fill, int column)
     }
     return column < fill.columnCount() && fill.exactText(column) ? session_.exactValue(q, column) : q.value(column);
 }
+
+} // namespace vettrel

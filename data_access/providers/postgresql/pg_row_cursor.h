@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace vettrel {
+
 class PgServerCursor;
 class Session;
 
@@ -49,3 +51,5 @@ private:
     // looks at /etc/localtime each time). nullopt: the offset changes that day.
     std::unordered_map<std::int64_t, std::optional<std::int64_t>> dayOffsets_;
 };
+
+} // namespace vettrel

@@ -5,6 +5,8 @@
 #include <QSqlError>
 #include <vector>
 
+namespace vettrel {
+
 namespace {
 
 const QString kCursor = QStringLiteral("vettrel_cursor");
@@ -228,3 +230,5 @@ void PgServerCursor::close()
     run(QStringLiteral("CLOSE ") + kCursor);
     run(QStringLiteral("COMMIT"));
 }
+
+} // namespace vettrel

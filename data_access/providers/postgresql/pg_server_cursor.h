@@ -6,6 +6,8 @@
 #include "data_access/providers/postgresql/pg_session.h"
 #include <memory>
 
+namespace vettrel {
+
 class PgServerCursor : public std::enable_shared_from_this<PgServerCursor> {
 public:
     // Whether a text is one query a cursor can hold (SELECT, WITH, VALUES, TABLE).
@@ -48,3 +50,5 @@ struct PgCursorPage {
     std::shared_ptr<PgServerCursor> cursor;
     void operator()(QSqlQuery *page) const { delete page; }
 };
+
+} // namespace vettrel

@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <thread>
 
+namespace vettrel {
+
 const PGresult *pgResultOf(const QSqlQuery &query)
 {
     const QVariant h = query.result() ? query.result()->handle() : QVariant();
@@ -262,3 +264,5 @@ std::shared_ptr<QSqlQuery> PgSession::declareCursor(const CursorRequest &request
         throw EOleException(trace.fail(e.message()), request.component, e.nativeCode());
     }
 }
+
+} // namespace vettrel

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <memory>
 
+namespace vettrel {
+
 struct WaitingCallStops;
 
 // The source PostgreSQL's refusals and journal rows name.
@@ -56,3 +58,5 @@ private:
 const PGresult *pgResultOf(const QSqlQuery &query);
 // The type Qt's driver gives the values of a type oid.
 QMetaType qtTypeOfOid(int oid);
+
+} // namespace vettrel

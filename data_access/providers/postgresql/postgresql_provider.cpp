@@ -5,6 +5,8 @@
 // server is gone reads broken, so that the connection connects afresh.
 #include "data_access/providers/postgresql/pg_session.h"
 
+namespace vettrel {
+
 namespace {
 
 const QString kSource = postgresSource();
@@ -76,3 +78,5 @@ std::unique_ptr<Session> openPostgreSql(const OpenRequest &request)
     db = QSqlDatabase();
     return session;
 }
+
+} // namespace vettrel

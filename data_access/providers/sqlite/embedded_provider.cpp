@@ -17,6 +17,8 @@
 
 static void initDemoResources() { Q_INIT_RESOURCE(demo_catalogs); }
 
+namespace vettrel {
+
 namespace {
 
 const QString kSource = sqlServerSource();
@@ -245,3 +247,5 @@ std::unique_ptr<Session> openEmbedded(const OpenRequest &request, const QString 
     session->execOwn(QStringLiteral("PRAGMA foreign_keys=ON"));
     return session;
 }
+
+} // namespace vettrel

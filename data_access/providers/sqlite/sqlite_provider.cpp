@@ -3,6 +3,8 @@
 #include "data_access/providers/providers.h"
 #include "data_access/providers/sqlite/sqlite_session.h"
 
+namespace vettrel {
+
 std::unique_ptr<Session> openSqliteFile(const OpenRequest &request)
 {
     const QString source = QStringLiteral("SQLite");
@@ -16,3 +18,5 @@ std::unique_ptr<Session> openSqliteFile(const OpenRequest &request)
     db = QSqlDatabase();
     return session;
 }
+
+} // namespace vettrel

@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 #include <cstdlib>
 
+namespace vettrel {
+
 namespace {
 class SqliteRowCursor : public RowCursor {
 public:
@@ -103,3 +105,5 @@ bool SqliteSession::writesBesideHalfReadResult() const
     return q.exec(QStringLiteral("PRAGMA journal_mode")) && q.next()
         && q.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) == 0;
 }
+
+} // namespace vettrel

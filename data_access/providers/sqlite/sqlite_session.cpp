@@ -8,6 +8,8 @@
 #include <QSqlResult>
 #include <sqlite3.h>
 
+namespace vettrel {
+
 sqlite3 *sqliteHandle(const QSqlDatabase &db)
 {
     if (!db.isValid() || !db.driver())
@@ -376,3 +378,5 @@ void runSqliteScript(const QSqlDatabase &db, const QString &script, const QStrin
         throw EOleException(text, source);
     }
 }
+
+} // namespace vettrel

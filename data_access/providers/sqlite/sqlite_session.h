@@ -6,6 +6,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace vettrel {
+
 class SqliteSession : public QtSession {
 public:
     using QtSession::QtSession;
@@ -66,3 +68,5 @@ QVariant sqliteTextValue(TFieldType type, const QString &text);
 bool parseSqlDate(const char *utf8, int size, std::int64_t &julianDay);
 bool parseSqlTime(const char *utf8, int size, std::int64_t &msecs);
 bool parseSqlDateTime(const char *utf8, int size, std::int64_t &msecs);
+
+} // namespace vettrel

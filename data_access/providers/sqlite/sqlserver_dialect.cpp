@@ -2,6 +2,8 @@
 #include "data_access/providers/qt_session.h"
 #include <QList>
 
+namespace vettrel {
+
 namespace {
 
 enum class Kind { Space, Word, QuotedName, String, Punct };
@@ -215,3 +217,5 @@ DialectTranslation translateSqlServerText(const QString &text, const QString &ow
     }
     return result;
 }
+
+} // namespace vettrel

@@ -10,9 +10,13 @@
 #include <QString>
 #include <QStringList>
 
+namespace vettrel {
+
 struct DialectTranslation {
     QString text;
     QStringList catalogs; // other catalogs the text names, as written (unquoted)
 };
 
 DialectTranslation translateSqlServerText(const QString &text, const QString &ownCatalog);
+
+} // namespace vettrel
