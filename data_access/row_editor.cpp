@@ -156,6 +156,16 @@ QList<QVariant> RowEditor::valuesToWrite(const Session &session) const
     return out;
 }
 
+namespace {
+bool isInteger(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong: return true;
+    default: return false;
+    }
+}
+} // namespace
+
 QVariant RowEditor::storedForm(int column, const QVariant &value) const
 {
     if (value.isNull())
@@ -168,12 +178,24 @@ QVariant RowEditor::storedForm(int column, const QVariant &value) const
     case ftFloat:
         if (value.typeId() == qMetaTypeId<Decimal>())
             return value.value<Decimal>().toDouble();
-        if (value.typeId() == QMetaType::QString)
-            return value.toDouble();
+        if (isInteger(value))
+            return value.toDouble(); // as the column was read: a float, not the engine's integer
+        if (bool ok; value.typeId() == QMetaType::QString) {
+            const double d = value.toString().toDouble(&ok);
+            if (ok)
+                return d;
+        } // a text that is no number stays the text it was read as
+        break;
+    case ftBoolean:
+        if (isInteger(value))
+            return value.toLongLong() != 0; // SQLite's 0 and 1 show as the false and true read at open
         break;
     case ftInteger: case ftLargeint:
-        if (value.typeId() == QMetaType::QString)
-            return value.toLongLong();
+        if (bool ok; value.typeId() == QMetaType::QString) {
+            const qlonglong n = value.toString().toLongLong(&ok);
+            if (ok)
+                return n;
+        }
         break;
     default: break;
     }
