@@ -76,7 +76,11 @@ RowWriter RowEditor::writer(Session &session, const QString &sqlTable, const QSt
             throw sharedColumnError(component, column);
         columns << column;
     }
-    return RowWriter(writeSession(session, component), sqlTable, columns, *identity_, component);
+    QList<ColumnSpec> fields;
+    for (int i = 0; i < store.columnCount(); ++i)
+        fields.append({store.columnName(i), store.columnType(i), false}); // as the open settled them
+    return RowWriter(writeSession(session, component), sqlTable, columns, *identity_, component, fields,
+                     rows_.columns().mid(0, store.columnCount()));
 }
 
 // Where a half-read cursor would refuse the writes on its own session, a
@@ -109,7 +113,7 @@ void RowEditor::postEdit(RowWriter &writer, const Session &session, int row)
                 store.setValue(storeRow, i, written[i]);
         } else {
             for (int i = 0; i < back.values.size(); ++i)
-                store.setValue(storeRow, i, storedForm(i, back.values[i]));
+                store.setValue(storeRow, i, back.values[i]);
         }
         rows_.setRowId(storeRow, back.rowId);
     }
@@ -122,8 +126,7 @@ int RowEditor::postInsert(RowWriter &writer, const Session &session)
     const RowWriter::Written back = writer.insert(written);
     const int at = insertPosition(rows_.visibleCount());
     if (!back.values.isEmpty())
-        for (int i = 0; i < written.size(); ++i)
-            written[i] = storedForm(i, back.values[i]);
+        written = back.values;
     rows_.insert(at, written, back.rowId);
     values_.clear();
     return at;
@@ -154,52 +157,6 @@ QList<QVariant> RowEditor::valuesToWrite(const Session &session) const
                 out[i] = isDouble ? QVariant(r->toDouble()) : QVariant::fromValue(*r);
     }
     return out;
-}
-
-namespace {
-bool isInteger(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong: return true;
-    default: return false;
-    }
-}
-} // namespace
-
-QVariant RowEditor::storedForm(int column, const QVariant &value) const
-{
-    if (value.isNull())
-        return QVariant();
-    switch (rows_.store().columnType(column)) {
-    case ftBCD:
-        if (const auto d = decimalOf(value, rows_.columns()[column].scale))
-            return QVariant::fromValue(*d);
-        break;
-    case ftFloat:
-        if (value.typeId() == qMetaTypeId<Decimal>())
-            return value.value<Decimal>().toDouble();
-        if (isInteger(value))
-            return value.toDouble(); // as the column was read: a float, not the engine's integer
-        if (bool ok; value.typeId() == QMetaType::QString) {
-            const double d = value.toString().toDouble(&ok);
-            if (ok)
-                return d;
-        } // a text that is no number stays the text it was read as
-        break;
-    case ftBoolean:
-        if (isInteger(value))
-            return value.toLongLong() != 0; // SQLite's 0 and 1 show as the false and true read at open
-        break;
-    case ftInteger: case ftLargeint:
-        if (bool ok; value.typeId() == QMetaType::QString) {
-            const qlonglong n = value.toString().toLongLong(&ok);
-            if (ok)
-                return n;
-        }
-        break;
-    default: break;
-    }
-    return value;
 }
 
 } // namespace vettrel

@@ -54,8 +54,6 @@ private:
     // Values as they go to the database: decimals rounded to their declared
     // scale where the engine keeps any digits given (SQLite).
     QList<QVariant> valuesToWrite(const Session &session) const;
-    // A value read back after a write, in the column's stored form.
-    QVariant storedForm(int column, const QVariant &value) const;
     Session &writeSession(Session &session, const QString &component);
 
     FetchedRows &rows_;

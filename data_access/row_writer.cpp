@@ -1,6 +1,7 @@
 #include "data_access/row_writer.h"
 #include "data_access/command_runner.h"
 #include "data_access/errors.h"
+#include "data_access/providers/row_cursor.h"
 #include "data_access/refusals.h"
 #include "data_access/statement_trace.h"
 #include "data_access/write_guard.h"
@@ -18,9 +19,9 @@ namespace {
 } // namespace
 
 RowWriter::RowWriter(Session &session, const QString &sqlTable, QStringList columns, const RowIdentity &identity,
-                     const QString &componentName)
+                     const QString &componentName, QList<ColumnSpec> fields, QList<ColumnDescription> described)
     : session_(session), sqlTable_(sqlTable), columns_(std::move(columns)), returning_(identity.returning),
-      name_(componentName)
+      name_(componentName), fields_(std::move(fields)), described_(std::move(described))
 {
     for (const QString &k : identity.key) {
         qsizetype found = -1;
@@ -86,38 +87,59 @@ QString RowWriter::returning() const
     return QStringLiteral(" RETURNING ") + names.join(u", ");
 }
 
+int RowWriter::readRows(const std::shared_ptr<QSqlQuery> &q, Written &back, QString &failure)
+{
+    RowStore store;
+    store.reset(fields_);
+    std::vector<QVariant> rowIds;
+    RowFill fill(store, described_, rowIdColumn_.isEmpty() ? nullptr : &rowIds);
+    const std::unique_ptr<RowCursor> cursor = session_.openCursor(q);
+    RowCursor::Step step;
+    while ((step = cursor->readRow(fill)) == RowCursor::Row) {
+    }
+    const int n = store.rowCount();
+    if (step == RowCursor::Failed) {
+        failure = cursor->failureText();
+        // psqlODBC reports an empty RETURNING set as an invalid cursor state.
+        return n > 0 ? -1 : 0;
+    }
+    if (n > 0) {
+        back.values.clear();
+        for (int i = 0; i < store.columnCount(); ++i)
+            back.values << store.value(n - 1, i);
+        back.rowId = rowIds.empty() ? QVariant() : rowIds.back();
+    }
+    return n;
+}
+
 int RowWriter::run(const QString &sql, const QVariantList &binds, Written *back)
 {
     StatementTrace trace(session_, name_, sql);
-    auto fail = [&](const QSqlError &error) {
-        throw EOleException(trace.fail(driverText(error)), name_, error.nativeErrorCode());
+    auto fail = [&](const QString &text, const QString &code) {
+        throw EOleException(trace.fail(text), name_, code);
     };
-    QSqlQuery q = session_.newQuery(true, true);
-    if (!q.prepare(session_.nativeSql(sql)))
-        fail(q.lastError());
+    // Rows handed back are read by the session's own cursor, which needs
+    // the whole result (PostgreSQL's), as the open's was.
+    const bool handsBack = back && returning_;
+    auto q = std::make_shared<QSqlQuery>(session_.newQuery(true, !handsBack));
+    if (!q->prepare(session_.nativeSql(sql)))
+        fail(driverText(q->lastError()), q->lastError().nativeErrorCode());
     for (const QVariant &v : binds)
-        q.addBindValue(v);
-    if (!session_.runWaiting(q, [&] { return q.exec(); }, Session::Wait::Execute))
-        fail(q.lastError());
-    if (!back || !returning_) {
-        const int n = q.numRowsAffected();
+        q->addBindValue(v);
+    if (!session_.runWaiting(*q, [&] { return q->exec(); }, Session::Wait::Execute))
+        fail(driverText(q->lastError()), q->lastError().nativeErrorCode());
+    if (!handsBack) {
+        const int n = q->numRowsAffected();
         trace.end(n);
-        q.finish();
+        q->finish();
         return n;
     }
-    int n = 0;
-    while (q.next()) {
-        ++n;
-        back->values.clear();
-        for (int i = 0; i < columns_.size(); ++i)
-            back->values << session_.exactValue(q, i);
-        back->rowId = rowIdColumn_.isEmpty() ? QVariant() : q.value(int(columns_.size()));
-    }
-    // psqlODBC reports an empty RETURNING set as an invalid cursor state.
-    if (n > 0 && q.lastError().isValid())
-        fail(q.lastError());
+    QString failure;
+    const int n = readRows(q, *back, failure);
+    if (n < 0)
+        fail(failure, q->lastError().nativeErrorCode());
     trace.end(n);
-    q.finish();
+    q->finish();
     return n;
 }
 
@@ -175,21 +197,19 @@ void RowWriter::readBack(const QList<QVariant> &values, const QVariant &rowId, b
     } else {
         return;
     }
-    QSqlQuery q = session_.newQuery(true, true);
-    if (!q.prepare(session_.nativeSql(
+    auto q = std::make_shared<QSqlQuery>(session_.newQuery(true, false));
+    if (!q->prepare(session_.nativeSql(
             QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(names.join(u", "), sqlTable_, parts.join(u" AND ")))))
         return;
     for (const QVariant &v : binds)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
+        q->addBindValue(v);
+    if (!q->exec())
         return;
     Written row;
-    for (int i = 0; i < columns_.size(); ++i)
-        row.values << session_.exactValue(q, i);
-    row.rowId = rowIdColumn_.isEmpty() ? QVariant() : q.value(int(columns_.size()));
-    if (!q.next())
-        back = row;
-    q.finish();
+    QString failure;
+    if (readRows(q, row, failure) == 1)
+        back = row; // with another row holding the same values, nothing is read back
+    q->finish();
 }
 
 RowWriter::Written RowWriter::update(const QList<int> &changed, const QList<QVariant> &values,

@@ -5,9 +5,10 @@
 // the changed columns), or by the engine's row identity read alongside with
 // all its original values, or by all its original values alone. Every update
 // and delete runs in a transaction that is rolled back and refused unless it
-// changed one row; the written row is read back so that the dataset shows
-// what the database stored.
+// changed one row; the written row is read back, the way the dataset read
+// it at open, so that the dataset shows what the database stored.
 #include "data_access/providers/session.h"
+#include "data_access/row_store.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,9 +19,11 @@ namespace vettrel {
 class RowWriter {
 public:
     // sqlTable: the name as it goes into the statement; columns: base column
-    // names in field order; identity: what the catalog tells of the table.
+    // names in field order; identity: what the catalog tells of the table;
+    // fields and described: the dataset's columns, as its row store holds
+    // them and as the session described them at open.
     RowWriter(Session &session, const QString &sqlTable, QStringList columns, const RowIdentity &identity,
-              const QString &componentName);
+              const QString &componentName, QList<ColumnSpec> fields, QList<ColumnDescription> described);
 
     // The row as the database holds it after a write, in field order, and
     // its row identity; values is empty when the row could not be read back.
@@ -49,6 +52,10 @@ private:
     // key or row identity, a new row by the identity the session tells or
     // by every value given (when no other row holds them all).
     void readBack(const QList<QVariant> &values, const QVariant &rowId, bool inserting, Written &back);
+    // The rows an executed query hands back, read by the session's cursor
+    // into the fields' types, the last one into `back`: how many, or -1 with
+    // the engine's text in `failure`.
+    int readRows(const std::shared_ptr<QSqlQuery> &q, Written &back, QString &failure);
     QString column(int i) const;
 
     Session &session_;
@@ -58,6 +65,8 @@ private:
     QString rowIdColumn_;
     bool returning_ = false;
     QString name_;
+    QList<ColumnSpec> fields_;
+    QList<ColumnDescription> described_;
 };
 
 } // namespace vettrel

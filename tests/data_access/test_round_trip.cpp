@@ -172,30 +172,20 @@ QString filterOn(const TField &field)
 // so that the entry goes.
 QMap<QString, QString> knownFaults()
 {
-    const QString bigReal = QStringLiteral(
-        "a REAL beyond 15 digits in a decimal column opens as SQLite's 15-digit text, reads back as the double's own");
-    const QString json = QStringLiteral("a table without a key compares json columns with =, which json lacks");
-    const QString odbcText = QStringLiteral("sqliteodbc hands multi-byte VARCHAR text back cut to bytes");
-    const QString money = QStringLiteral("psqlODBC's money reads back after a post as its text ($1,234.56)");
+    // Without a key the row is found by its row identity and every value as
+    // read, bound back as read: some do not compare equal to what is stored.
+    const QString sqlite = QStringLiteral(
+        "without a key, values as read do not all bind back equal (BOOLEAN 2, a REAL beyond 15 digits)");
+    const QString pg = QStringLiteral("without a key, json has no = and a real is compared as the double read");
     return {
-        {QStringLiteral("sqlite: client"), bigReal},
-        {QStringLiteral("sqlite: server"), bigReal},
-        {QStringLiteral("sqlite: no key, client"), bigReal},
-        {QStringLiteral("sqlite: no key, server"), bigReal},
-        {QStringLiteral("odbc-sqlite: client"), odbcText},
-        {QStringLiteral("odbc-sqlite: server"), odbcText},
-        {QStringLiteral("odbc-sqlite: client, EnableBCD off"), odbcText},
-        {QStringLiteral("odbc-sqlite: server, EnableBCD off"), odbcText},
-        {QStringLiteral("odbc-sqlite: no key, client"), odbcText + QStringLiteral("; ") + bigReal},
-        {QStringLiteral("odbc-sqlite: no key, server"), odbcText + QStringLiteral("; ") + bigReal},
-        {QStringLiteral("postgresql: no key, client"), json},
-        {QStringLiteral("postgresql: no key, server"), json},
-        {QStringLiteral("odbc-postgresql: client"), money},
-        {QStringLiteral("odbc-postgresql: server"), money},
-        {QStringLiteral("odbc-postgresql: client, EnableBCD off"), money},
-        {QStringLiteral("odbc-postgresql: server, EnableBCD off"), money},
-        {QStringLiteral("odbc-postgresql: no key, client"), json + QStringLiteral("; ") + money},
-        {QStringLiteral("odbc-postgresql: no key, server"), json + QStringLiteral("; ") + money},
+        {QStringLiteral("sqlite: no key, client"), sqlite},
+        {QStringLiteral("sqlite: no key, server"), sqlite},
+        {QStringLiteral("odbc-sqlite: no key, client"), sqlite},
+        {QStringLiteral("odbc-sqlite: no key, server"), sqlite},
+        {QStringLiteral("postgresql: no key, client"), pg},
+        {QStringLiteral("postgresql: no key, server"), pg},
+        {QStringLiteral("odbc-postgresql: no key, client"), pg},
+        {QStringLiteral("odbc-postgresql: no key, server"), pg},
     };
 }
 
