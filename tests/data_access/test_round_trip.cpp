@@ -12,6 +12,7 @@
 #include "tests/data_access/engine_fixture.h"
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 #include <ctime>
 
@@ -112,6 +113,43 @@ QStringList stored(const EngineProfile &engine)
     return rows;
 }
 
+// The connection string of the engine's own provider on the same database:
+// what the engine holds is read there, past the driver under test.
+QString nativeConnection(const EngineProfile &engine, const QString &dir)
+{
+    if (engine.name == u"odbc-postgresql")
+        return engineNamed(QStringLiteral("postgresql"), dir).connectionString;
+    if (engine.name == u"odbc-sqlite")
+        return QStringLiteral("Provider=SQLite;Data Source=")
+            + engine.connectionString.section(QStringLiteral("Database="), 1);
+    return engine.connectionString;
+}
+
+// The text columns' cells by id and column, as the engine's own client reads them.
+QMap<int, QStringList> storedTexts(const QString &connectionString, const QStringList &textColumns)
+{
+    auto session = openSession(connectionString, cmUnknown, std::nullopt);
+    QSqlQuery q = session->newQuery(true, true);
+    if (!q.exec(QStringLiteral("SELECT id, %1 FROM rt_values").arg(textColumns.join(u", "))))
+        qFatal("%s", qPrintable(q.lastError().text()));
+    QMap<int, QStringList> rows;
+    while (q.next()) {
+        QStringList row;
+        for (int c = 0; c < textColumns.size(); ++c) {
+            // A column the engine's client reads as another type (psqlODBC's
+            // booleans as characters) has no one text to compare with.
+            if (q.record().field(c + 1).metaType().id() != QMetaType::QString)
+                continue;
+            row << textColumns[c] + u'=' + (q.isNull(c + 1) ? QStringLiteral("NULL") : u'\'' + q.value(c + 1).toString() + u'\'');
+        }
+        rows.insert(q.value(0).toInt(), row);
+    }
+    q.finish();
+    q = QSqlQuery();
+    session->close();
+    return rows;
+}
+
 qlonglong scalar(const EngineProfile &engine, const QString &sql)
 {
     auto session = openSession(engine.connectionString, cmUnknown, std::nullopt);
@@ -177,11 +215,18 @@ QMap<QString, QString> knownFaults()
     const QString sqlite = QStringLiteral(
         "without a key, values as read do not all bind back equal (BOOLEAN 2, a REAL beyond 15 digits)");
     const QString pg = QStringLiteral("without a key, json has no = and a real is compared as the double read");
+    // Seen from SQLite itself, the text went in cut to bytes; the reader
+    // then shows the lone byte as a replacement character.
+    const QString odbcText = QStringLiteral("sqliteodbc stores a statement's 'Привет 🎉' cut to bytes");
     return {
+        {QStringLiteral("odbc-sqlite: client"), odbcText},
+        {QStringLiteral("odbc-sqlite: server"), odbcText},
+        {QStringLiteral("odbc-sqlite: client, EnableBCD off"), odbcText},
+        {QStringLiteral("odbc-sqlite: server, EnableBCD off"), odbcText},
         {QStringLiteral("sqlite: no key, client"), sqlite},
         {QStringLiteral("sqlite: no key, server"), sqlite},
-        {QStringLiteral("odbc-sqlite: no key, client"), sqlite},
-        {QStringLiteral("odbc-sqlite: no key, server"), sqlite},
+        {QStringLiteral("odbc-sqlite: no key, client"), sqlite + QStringLiteral("; ") + odbcText},
+        {QStringLiteral("odbc-sqlite: no key, server"), sqlite + QStringLiteral("; ") + odbcText},
         {QStringLiteral("postgresql: no key, client"), pg},
         {QStringLiteral("postgresql: no key, server"), pg},
         {QStringLiteral("odbc-postgresql: no key, client"), pg},
@@ -244,8 +289,26 @@ void TestRoundTrip::roundTrip(const EngineProfile &db, bool server, bool bcd, co
     const QMap<int, QStringList> shown = shownRows(t);
     QCOMPARE(shown.size(), 6);
 
-    // What went wrong, collected so that every check runs on every row.
-    QStringList faults;
+    // Texts are shown as the engine holds them.
+    QStringList textColumns;
+    for (int c = 0; c < t.FieldCount(); ++c)
+        if (t.Fields(c).DataType() == ftWideString)
+            textColumns << t.Fields(c).FieldName();
+    const QMap<int, QStringList> texts = storedTexts(nativeConnection(db, dir_.path()), textColumns);
+    QStringList faults; // collected, so that every check runs on every row
+    for (t.First(); !t.Eof(); t.Next()) {
+        const int id = t.FieldByName(QStringLiteral("id")).Value().toInt();
+        for (const QString &cell : texts.value(id)) {
+            const TField &f = t.FieldByName(cell.section(u'=', 0, 0));
+            const QString shownCell =
+                f.FieldName() + u'=' + (f.IsNull() ? QStringLiteral("NULL") : u'\'' + f.AsString() + u'\'');
+            // psqlODBC writes a uuid in capitals: the same uuid.
+            const auto sensitivity = f.FieldName() == u"u" ? Qt::CaseInsensitive : Qt::CaseSensitive;
+            if (shownCell.compare(cell, sensitivity) != 0)
+                faults << QStringLiteral("row %1 holds %2, shows %3").arg(id).arg(cell, shownCell);
+        }
+    }
+
     const auto differences = [](const QStringList &now, const QStringList &was) {
         QStringList out;
         for (qsizetype i = 0; i < now.size() && i < was.size(); ++i)
