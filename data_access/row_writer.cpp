@@ -7,6 +7,7 @@
 #include "data_access/write_guard.h"
 #include <QSqlError>
 #include <QSqlQuery>
+#include <cmath>
 
 namespace vettrel {
 
@@ -45,25 +46,32 @@ QString RowWriter::column(int i) const
     return session_.quoteColumnName(columns_[i]);
 }
 
+QList<int> RowWriter::stillToHold(const QList<int> &changed) const
+{
+    // A key's changed columns: a value another connection wrote meanwhile is
+    // refused, not silently overwritten. A row found by its identity, or by
+    // nothing, all of them: a row inserted after this one was deleted
+    // elsewhere may have taken the identity.
+    if (!key_.isEmpty())
+        return changed;
+    QList<int> all;
+    for (int i = 0; i < columns_.size(); ++i)
+        all << i;
+    return all;
+}
+
 QString RowWriter::where(const QList<QVariant> &original, const QVariant &rowId, QVariantList &binds,
-                         const QList<int> &alsoBy) const
+                         const QList<int> &compared) const
 {
     QStringList parts;
     QList<int> by = key_;
-    if (by.isEmpty()) {
-        // A row identity may be taken again by a row inserted after this one
-        // was deleted elsewhere: the values must still be the ones read.
-        if (rowId.isValid() && !rowIdColumn_.isEmpty()) {
-            parts << session_.quoteColumnName(rowIdColumn_) + QStringLiteral(" = ?");
-            binds << rowId;
-        }
-        for (int i = 0; i < columns_.size(); ++i)
-            by.append(i);
-    } else {
-        for (int i : alsoBy)
-            if (!by.contains(i))
-                by.append(i);
+    if (by.isEmpty() && rowId.isValid() && !rowIdColumn_.isEmpty()) {
+        parts << session_.quoteColumnName(rowIdColumn_) + QStringLiteral(" = ?");
+        binds << rowId;
     }
+    for (int i : compared)
+        if (!by.contains(i))
+            by.append(i);
     for (int i : by) {
         if (original[i].isNull()) {
             parts << column(i) + QStringLiteral(" IS NULL");
@@ -75,16 +83,80 @@ QString RowWriter::where(const QList<QVariant> &original, const QVariant &rowId,
     return parts.join(QStringLiteral(" AND "));
 }
 
-QString RowWriter::returning() const
+RowWriter::Check RowWriter::check(const QList<QVariant> &original, const QVariant &rowId,
+                                  const QList<int> &changed) const
 {
-    if (!returning_)
-        return {};
+    Check out;
+    out.original = &original;
+    out.columns = stillToHold(changed);
+    // A view read with a row identity reads it as NULL: no row is found by it.
+    const bool located = !key_.isEmpty() || (!rowId.isNull() && !rowIdColumn_.isEmpty());
+    const auto lock = session_.rowLockClause();
+    if (!located || !lock) {
+        out.compareInSql = true; // the statement's WHERE compares them, as the engine does
+        return out;
+    }
+    out.locate = where(original, rowId, out.binds, {}) + *lock;
+    return out;
+}
+
+namespace {
+// The same value as read: NaN is itself here, not in SQL.
+bool sameAsRead(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    if (a.typeId() == QMetaType::Double && b.typeId() == QMetaType::Double) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x == y || (std::isnan(x) && std::isnan(y));
+    }
+    return a.typeId() == b.typeId() && a == b;
+}
+} // namespace
+
+bool RowWriter::stillAsRead(const Check &check)
+{
+    if (check.compareInSql || check.columns.isEmpty())
+        return true;
+    auto q = std::make_shared<QSqlQuery>(session_.newQuery(true, false));
+    if (!q->prepare(session_.nativeSql(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(readColumns(), sqlTable_, check.locate))))
+        throwDriverError(q->lastError(), name_);
+    for (const QVariant &v : check.binds)
+        q->addBindValue(v);
+    if (!session_.runWaiting(*q, [&] { return q->exec(); }, Session::Wait::Execute))
+        throwDriverError(q->lastError(), name_);
+    Written now;
+    QString failure;
+    const int n = readRows(q, now, failure);
+    q->finish();
+    if (n < 0)
+        throw EOleException(failure, name_);
+    if (n > 1)
+        refuseAmbiguousRow(name_);
+    if (n == 0)
+        return false;
+    for (int i : check.columns)
+        if (!sameAsRead(now.values[i], (*check.original)[i]))
+            return false;
+    return true;
+}
+
+QString RowWriter::readColumns() const
+{
     QStringList names;
     for (int i = 0; i < columns_.size(); ++i)
         names << column(i);
     if (!rowIdColumn_.isEmpty())
         names << session_.quoteColumnName(rowIdColumn_);
-    return QStringLiteral(" RETURNING ") + names.join(u", ");
+    return names.join(u", ");
+}
+
+QString RowWriter::returning() const
+{
+    if (!returning_)
+        return {};
+    return QStringLiteral(" RETURNING ") + readColumns();
 }
 
 int RowWriter::readRows(const std::shared_ptr<QSqlQuery> &q, Written &back, QString &failure)
@@ -143,9 +215,13 @@ int RowWriter::run(const QString &sql, const QVariantList &binds, Written *back)
     return n;
 }
 
-int RowWriter::runOnOneRow(const QString &sql, const QVariantList &binds, Written *back)
+int RowWriter::runOnOneRow(const QString &sql, const QVariantList &binds, Written *back, const Check &check)
 {
     WriteGuard guard(session_);
+    if (!stillAsRead(check)) {
+        guard.undo();
+        refuseLostRow(name_);
+    }
     const int n = run(sql, binds, back);
     if (n != 1) {
         guard.undo();
@@ -163,12 +239,8 @@ void RowWriter::readBack(const QList<QVariant> &values, const QVariant &rowId, b
 {
     if (returning_)
         return;
-    QStringList names, parts;
+    QStringList parts;
     QVariantList binds;
-    for (int i = 0; i < columns_.size(); ++i)
-        names << column(i);
-    if (!rowIdColumn_.isEmpty())
-        names << session_.quoteColumnName(rowIdColumn_);
     bool byKey = !key_.isEmpty();
     for (int i : key_)
         byKey = byKey && !values[i].isNull();
@@ -199,7 +271,7 @@ void RowWriter::readBack(const QList<QVariant> &values, const QVariant &rowId, b
     }
     auto q = std::make_shared<QSqlQuery>(session_.newQuery(true, false));
     if (!q->prepare(session_.nativeSql(
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(names.join(u", "), sqlTable_, parts.join(u" AND ")))))
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(readColumns(), sqlTable_, parts.join(u" AND ")))))
         return;
     for (const QVariant &v : binds)
         q->addBindValue(v);
@@ -221,13 +293,13 @@ RowWriter::Written RowWriter::update(const QList<int> &changed, const QList<QVar
         sets << column(i) + QStringLiteral(" = ?");
         binds << session_.bindable(values[i]);
     }
-    // The changed columns must still hold what was read: a value another
-    // connection wrote meanwhile is refused, not silently overwritten.
+    const Check held = check(original, rowId, changed);
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                            .arg(sqlTable_, sets.join(u", "), where(original, rowId, binds, changed))
+                            .arg(sqlTable_, sets.join(u", "),
+                                 where(original, rowId, binds, held.compareInSql ? held.columns : QList<int>()))
         + returning();
     Written back;
-    runOnOneRow(sql, binds, &back);
+    runOnOneRow(sql, binds, &back, held);
     readBack(values, rowId, false, back);
     return back;
 }
@@ -235,8 +307,10 @@ RowWriter::Written RowWriter::update(const QList<int> &changed, const QList<QVar
 void RowWriter::remove(const QList<QVariant> &original, const QVariant &rowId)
 {
     QVariantList binds;
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(sqlTable_, where(original, rowId, binds));
-    runOnOneRow(sql, binds, nullptr);
+    const Check held = check(original, rowId, {});
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2")
+                            .arg(sqlTable_, where(original, rowId, binds, held.compareInSql ? held.columns : QList<int>()));
+    runOnOneRow(sql, binds, nullptr, held);
 }
 
 RowWriter::Written RowWriter::insert(const QList<QVariant> &values)

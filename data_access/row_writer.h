@@ -40,14 +40,34 @@ public:
     Written insert(const QList<QVariant> &values);
 
 private:
+    // The values a write must find still as they were read, and where
+    // they are compared: in the statement's WHERE, as the engine compares
+    // them, or here, on the row read first, the way the open read it, kept
+    // from other writers (Session::rowLockClause) until the write.
+    struct Check {
+        QList<int> columns;
+        bool compareInSql = false;
+        QString locate; // the row by key or identity, when compared here
+        QVariantList binds;
+        const QList<QVariant> *original = nullptr;
+    };
+    QList<int> stillToHold(const QList<int> &changed) const;
+    Check check(const QList<QVariant> &original, const QVariant &rowId, const QList<int> &changed) const;
+    // The row by its key, else its row identity; and `compared` by value.
     QString where(const QList<QVariant> &original, const QVariant &rowId, QVariantList &binds,
-                  const QList<int> &alsoBy = {}) const;
+                  const QList<int> &compared) const;
+    // Whether the located row still holds the values read. An engine does
+    // not compare every value equal to itself bound back as read: json has
+    // no =, a real read as a double, SQLite's REAL read as its 15-digit text.
+    bool stillAsRead(const Check &check);
+    // The fields and the row identity after them, as a row is read back.
+    QString readColumns() const;
     QString returning() const;
     // Runs one statement; the number of rows it changed (given `back` and
     // RETURNING: the rows it handed back, the last one into `back`).
     int run(const QString &sql, const QVariantList &binds, Written *back);
     // Runs an update or delete that must change exactly one row.
-    int runOnOneRow(const QString &sql, const QVariantList &binds, Written *back);
+    int runOnOneRow(const QString &sql, const QVariantList &binds, Written *back, const Check &check);
     // Where the engine hands nothing back: selects the written row by its
     // key or row identity, a new row by the identity the session tells or
     // by every value given (when no other row holds them all).

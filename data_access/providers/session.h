@@ -201,6 +201,11 @@ public:
     // values are rounded to their column's scale before they go (SQLite);
     // the others round to the column themselves.
     virtual bool keepsDecimalDigitsAsGiven() const { return false; }
+    // What keeps a row read inside a write's transaction from other writers
+    // until the write: the clause after its SELECT (FOR UPDATE), an empty
+    // one where the transaction itself does (SQLite), nullopt where nothing
+    // known does, and the write compares the values read in its own WHERE.
+    virtual std::optional<QString> rowLockClause() const { return std::nullopt; }
 
 protected:
     std::atomic<bool> waiting_{false};

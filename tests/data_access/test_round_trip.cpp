@@ -210,27 +210,23 @@ QString filterOn(const TField &field)
 // so that the entry goes.
 QMap<QString, QString> knownFaults()
 {
-    // Without a key the row is found by its row identity and every value as
-    // read, bound back as read: some do not compare equal to what is stored.
-    const QString sqlite = QStringLiteral(
-        "without a key, values as read do not all bind back equal (BOOLEAN 2, a REAL beyond 15 digits)");
-    const QString pg = QStringLiteral("without a key, json has no = and a real is compared as the double read");
-    // Seen from SQLite itself, the text went in cut to bytes; the reader
-    // then shows the lone byte as a replacement character.
-    const QString odbcText = QStringLiteral("sqliteodbc stores a statement's 'Привет 🎉' cut to bytes");
+    // Seen from SQLite itself, the text went in cut to bytes, and a REAL in
+    // a column the driver does not call decimal comes as the driver's own
+    // 15-digit text (-922337203685478.0, 1.0e+300).
+    const QString odbcSqlite = QStringLiteral(
+        "sqliteodbc stores a statement's 'Привет 🎉' cut to bytes and hands a REAL over as its own text");
+    // psqlODBC names no row identity: the row is found by every value in
+    // SQL, and json has no =.
+    const QString odbcPg = QStringLiteral("psqlODBC without a key: json has no =");
     return {
-        {QStringLiteral("odbc-sqlite: client"), odbcText},
-        {QStringLiteral("odbc-sqlite: server"), odbcText},
-        {QStringLiteral("odbc-sqlite: client, EnableBCD off"), odbcText},
-        {QStringLiteral("odbc-sqlite: server, EnableBCD off"), odbcText},
-        {QStringLiteral("sqlite: no key, client"), sqlite},
-        {QStringLiteral("sqlite: no key, server"), sqlite},
-        {QStringLiteral("odbc-sqlite: no key, client"), sqlite + QStringLiteral("; ") + odbcText},
-        {QStringLiteral("odbc-sqlite: no key, server"), sqlite + QStringLiteral("; ") + odbcText},
-        {QStringLiteral("postgresql: no key, client"), pg},
-        {QStringLiteral("postgresql: no key, server"), pg},
-        {QStringLiteral("odbc-postgresql: no key, client"), pg},
-        {QStringLiteral("odbc-postgresql: no key, server"), pg},
+        {QStringLiteral("odbc-sqlite: client"), odbcSqlite},
+        {QStringLiteral("odbc-sqlite: server"), odbcSqlite},
+        {QStringLiteral("odbc-sqlite: client, EnableBCD off"), odbcSqlite},
+        {QStringLiteral("odbc-sqlite: server, EnableBCD off"), odbcSqlite},
+        {QStringLiteral("odbc-sqlite: no key, client"), odbcSqlite},
+        {QStringLiteral("odbc-sqlite: no key, server"), odbcSqlite},
+        {QStringLiteral("odbc-postgresql: no key, client"), odbcPg},
+        {QStringLiteral("odbc-postgresql: no key, server"), odbcPg},
     };
 }
 

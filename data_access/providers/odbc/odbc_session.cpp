@@ -62,6 +62,14 @@ public:
             return std::nullopt;
         return InsertedRow{QStringLiteral("_ROWID_"), q.value(0)};
     }
+    std::optional<QString> rowLockClause() const override
+    {
+        switch (family_) {
+        case OdbcFamily::PostgreSQL: return QStringLiteral(" FOR UPDATE");
+        case OdbcFamily::SQLite: return QString(); // the transaction holds SQLite's lock
+        default: return std::nullopt;
+        }
+    }
     RowIdentity rowIdentity(const QString &table) const override
     {
         RowIdentity out = odbcRowIdentity(qtDatabase(), table);

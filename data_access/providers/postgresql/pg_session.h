@@ -24,6 +24,7 @@ public:
     bool hasDollarQuotes() const override { return true; }
     bool isBroken() const override;
     bool inTransaction() const override;
+    std::optional<QString> rowLockClause() const override { return QStringLiteral(" FOR UPDATE"); }
     RowIdentity rowIdentity(const QString &table) const override;
     bool runWaiting(QSqlQuery &query, const std::function<bool()> &call, Wait wait) override;
     void resolveBaseTables(QList<ColumnDescription> &columns) const override;

@@ -31,6 +31,9 @@ public:
     bool writesBesideHalfReadResult() const override;
     // SQLite stores the digits it is given, whatever the declared scale.
     bool keepsDecimalDigitsAsGiven() const override { return true; }
+    // A read in a transaction holds SQLite's shared lock (or its WAL
+    // snapshot, which a later write then refuses if another wrote since).
+    std::optional<QString> rowLockClause() const override { return QString(); }
 
 protected:
     // Types by the declared type, as SQL Server types its columns.
