@@ -23,6 +23,8 @@ private slots:
     void initTestCase();
     void editingOneCellKeepsTheRest_data();
     void editingOneCellKeepsTheRest();
+    void editsColumnsTheEngineCannotCompare_data();
+    void editsColumnsTheEngineCannotCompare();
 
 private:
     void roundTrip(const EngineProfile &db, bool server, bool bcd, const QStringList &before);
@@ -359,6 +361,41 @@ void TestRoundTrip::roundTrip(const EngineProfile &db, bool server, bool bcd, co
         QEXPECT_FAIL("", qPrintable(known), Continue);
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+void TestRoundTrip::editsColumnsTheEngineCannotCompare_data() { addEngineRows(); }
+
+// The edited cells' values read must still hold, but json has no = and a
+// real read as a double is not the stored float4: checked as read instead.
+void TestRoundTrip::editsColumnsTheEngineCannotCompare()
+{
+    USE_ENGINE(db);
+    if (!pgFamily(db))
+        QSKIP("SQLite compares every value it holds");
+    runDirect(db, QStringLiteral("DROP TABLE IF EXISTS rt_values"));
+    runDirect(db, QStringLiteral("CREATE TABLE rt_values (id int PRIMARY KEY, js json, f4 real)"));
+    runDirect(db, QStringLiteral("INSERT INTO rt_values VALUES (1, '{\"a\": 1}', 1.1)"));
+    TADOTable t;
+    t.setName(QStringLiteral("ADOTable1"));
+    t.setConnectionString(db.connectionString);
+    t.setTableName(QStringLiteral("rt_values"));
+    t.Open();
+    try {
+        t.Edit();
+        t.FieldByName(QStringLiteral("js")).setAsString(QStringLiteral("[2]"));
+        t.FieldByName(QStringLiteral("f4")).setValue(2.5);
+        t.Post();
+    } catch (const Exception &e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM rt_values WHERE js::text = '[2]' AND f4 = 2.5")), 1);
+
+    // Changed meanwhile by another connection: refused, not overwritten.
+    runDirect(db, QStringLiteral("UPDATE rt_values SET f4 = 3.5"));
+    t.Edit();
+    t.FieldByName(QStringLiteral("f4")).setValue(4.5);
+    QVERIFY_THROWS_EXCEPTION(EOleException, t.Post());
+    QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM rt_values WHERE f4 = 3.5")), 1);
 }
 
 QTEST_MAIN(TestRoundTrip)
