@@ -133,7 +133,7 @@ bool RowWriter::stillAsRead(const Check &check)
     if (n < 0)
         throw EOleException(failure, name_);
     if (n > 1)
-        refuseAmbiguousRow(name_);
+        throw ambiguousRowError(name_);
     if (n == 0)
         return false;
     for (int i : check.columns)
@@ -220,7 +220,7 @@ int RowWriter::runOnOneRow(const QString &sql, const QVariantList &binds, Writte
     WriteGuard guard(session_);
     if (!stillAsRead(check)) {
         guard.undo();
-        refuseLostRow(name_);
+        throw lostRowError(name_);
     }
     const int n = run(sql, binds, back);
     if (n != 1) {

@@ -3,7 +3,7 @@
 // Every value the edit did not touch must stay as stored, byte for byte on
 // the engine and as shown in the dataset, and a filter on a shown value
 // must find its row.
-#include "data_access/ado_table.h"
+#include "data_access/tadotable.h"
 #include "data_access/decimal.h"
 #include "data_access/errors.h"
 #include "data_access/precise_time.h"
@@ -15,6 +15,8 @@
 #include <QSqlRecord>
 #include <QtTest>
 #include <ctime>
+
+using namespace vettrel;
 
 class TestRoundTrip : public QObject {
     Q_OBJECT
