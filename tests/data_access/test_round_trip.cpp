@@ -129,12 +129,18 @@ QString nativeConnection(const EngineProfile &engine, const QString &dir)
     return engine.connectionString;
 }
 
-// The text columns' cells by id and column, as the engine's own client reads them.
-QMap<int, QStringList> storedTexts(const QString &connectionString, const QStringList &textColumns)
+// The cells by id and column, as the engine's own client reads `texts`
+// (column, expression) as text.
+QMap<int, QStringList> storedTexts(const QString &connectionString, const QList<std::pair<QString, QString>> &texts)
 {
+    QStringList textColumns, expressions;
+    for (const auto &[column, expression] : texts) {
+        textColumns << column;
+        expressions << expression;
+    }
     auto session = openSession(connectionString, cmUnknown, std::nullopt);
     QSqlQuery q = session->newQuery(true, true);
-    if (!q.exec(QStringLiteral("SELECT id, %1 FROM rt_values").arg(textColumns.join(u", "))))
+    if (!q.exec(QStringLiteral("SELECT id, %1 FROM rt_values").arg(expressions.join(u", "))))
         qFatal("%s", qPrintable(q.lastError().text()));
     QMap<int, QStringList> rows;
     while (q.next()) {
@@ -289,11 +295,16 @@ void TestRoundTrip::roundTrip(const EngineProfile &db, bool server, bool bcd, co
     const QMap<int, QStringList> shown = shownRows(t);
     QCOMPARE(shown.size(), 6);
 
-    // Texts are shown as the engine holds them.
-    QStringList textColumns;
-    for (int c = 0; c < t.FieldCount(); ++c)
+    // Texts are shown as the engine holds them, and so are PostgreSQL's
+    // exact decimals (its text of a numeric keeps the digits it stores).
+    QList<std::pair<QString, QString>> textColumns;
+    for (int c = 0; c < t.FieldCount(); ++c) {
+        const QString name = t.Fields(c).FieldName();
         if (t.Fields(c).DataType() == ftWideString)
-            textColumns << t.Fields(c).FieldName();
+            textColumns.append({name, name});
+        else if (t.Fields(c).DataType() == ftBCD && pgFamily(db))
+            textColumns.append({name, name + QStringLiteral("::text")});
+    }
     const QMap<int, QStringList> texts = storedTexts(nativeConnection(db, dir_.path()), textColumns);
     QStringList faults; // collected, so that every check runs on every row
     for (t.First(); !t.Eof(); t.Next()) {
@@ -304,7 +315,13 @@ void TestRoundTrip::roundTrip(const EngineProfile &db, bool server, bool bcd, co
                 f.FieldName() + u'=' + (f.IsNull() ? QStringLiteral("NULL") : u'\'' + f.AsString() + u'\'');
             // psqlODBC writes a uuid in capitals: the same uuid.
             const auto sensitivity = f.FieldName() == u"u" ? Qt::CaseInsensitive : Qt::CaseSensitive;
-            if (shownCell.compare(cell, sensitivity) != 0)
+            if (shownCell.compare(cell, sensitivity) == 0)
+                continue;
+            // psqlODBC pads an unconstrained numeric to the six places it
+            // reports for it: the same number.
+            const auto number = [](const QString &cell) { return Decimal::fromString(cell.section(u'\'', 1, 1)); };
+            const auto held = number(cell), seen = number(shownCell);
+            if (!(db.name == u"odbc-postgresql" && f.DataType() == ftBCD && held && seen && seen->scale() == 6 && *held == *seen))
                 faults << QStringLiteral("row %1 holds %2, shows %3").arg(id).arg(cell, shownCell);
         }
     }

@@ -148,7 +148,10 @@ protected:
                 name->truncate(nul);
         if (field.typeID() == kSqlNumeric || field.typeID() == kSqlDecimal) {
             column.type = ftBCD;
-            column.scale = reportedScale(field);
+            // psqlODBC reports numeric(5,-2)'s raw modifier bits (2046) as
+            // its scale: more places than digits in all is none to pad to.
+            const int scale = reportedScale(field);
+            column.scale = scale > field.length() ? -1 : scale;
         }
         // Qt reads times to the millisecond; the driver's text keeps every digit.
         column.exactText = isTimeType(field.typeID());

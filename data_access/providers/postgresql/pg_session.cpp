@@ -10,9 +10,19 @@
 #include <QSqlResult>
 #include <poll.h>
 #include <sys/socket.h>
+#include <algorithm>
 #include <thread>
 
 namespace vettrel {
+
+namespace {
+// A numeric modifier's scale bits: eleven, two's complement (numeric(5,-2)
+// rounds to hundreds). A negative scale leaves no digits after the point.
+int numericScale(int bits)
+{
+    return std::max(((bits & 0x7ff) ^ 0x400) - 0x400, 0);
+}
+} // namespace
 
 const PGresult *pgResultOf(const QSqlQuery &query)
 {
@@ -138,7 +148,7 @@ QList<ColumnDescription> PgSession::describeColumns(const QSqlQuery &query, bool
             // numeric(p,s) carries (p << 16 | s) + 4; unconstrained, -1
             const int modifier = PQfmod(result, i);
             c.type = exactDecimals ? ftBCD : ftFloat;
-            c.scale = modifier >= 4 ? (modifier - 4) & 0xffff : -1;
+            c.scale = modifier >= 4 ? numericScale(modifier - 4) : -1;
         }
         out.append(c);
     }
@@ -157,7 +167,8 @@ void PgSession::adjustColumn(ColumnDescription &column, const QSqlField &field, 
     }
     if (field.typeID() == pgoid::Numeric) {
         column.type = ftBCD;
-        column.scale = reportedScale(field);
+        const int reported = reportedScale(field); // Qt's: the modifier's low 16 bits
+        column.scale = reported >= 0 ? numericScale(reported) : -1;
     }
     column.exactText = pgoid::isTime(field.typeID()); // Qt reads them to the millisecond
 }
