@@ -53,7 +53,7 @@ INSERT INTO rt_values VALUES
   '00:00:00', '23:59:59-11', '2021-11-07 01:30:00.25', '1883-11-18 12:00:00+00', '{}', 'null', '[]', NULL, '0'),
  (4, 0, '-0.000000000000000000000000000000000000000001', 99, 0, '-Infinity', '3.4e38', NULL, NULL,
   decode(repeat('00', 1000), 'hex'), repeat('жx', 3000), NULL, 'abcd', '1899-12-31', '23:59:59.999999', NULL,
-  '2040-06-01 00:00:00.5', '2050-06-01 00:00:00.5-09:30', NULL, NULL, NULL, NULL, '-1 year'),
+  '0100-02-28 12:00:00 BC', '2050-06-01 00:00:00.5-09:30', NULL, NULL, NULL, NULL, '-1 year'),
  (5, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
   NULL, NULL, NULL, NULL),
  (6, 0, '99999999999999999.99', 0, 9999999999.99, '5e-324', '-0', '$92233720368547758.07', true, '\x5c27',
@@ -304,6 +304,11 @@ void TestRoundTrip::roundTrip(const EngineProfile &db, bool server, bool bcd, co
             textColumns.append({name, name});
         else if (t.Fields(c).DataType() == ftBCD && pgFamily(db))
             textColumns.append({name, name + QStringLiteral("::text")});
+        else if (db.name == u"postgresql" && t.Fields(c).DataType() == ftDate)
+            textColumns.append({name, name + QStringLiteral("::text")});
+        else if (db.name == u"postgresql" && t.Fields(c).DataType() == ftDateTime) // what no QDateTime holds
+            textColumns.append({name, QStringLiteral("CASE WHEN isfinite(%1) AND %1::text NOT LIKE '% BC' "
+                                                     "THEN NULL ELSE %1::text END").arg(name)});
     }
     const QMap<int, QStringList> texts = storedTexts(nativeConnection(db, dir_.path()), textColumns);
     QStringList faults; // collected, so that every check runs on every row
@@ -311,6 +316,8 @@ void TestRoundTrip::roundTrip(const EngineProfile &db, bool server, bool bcd, co
         const int id = t.FieldByName(QStringLiteral("id")).Value().toInt();
         for (const QString &cell : texts.value(id)) {
             const TField &f = t.FieldByName(cell.section(u'=', 0, 0));
+            if (f.DataType() == ftDateTime && cell.endsWith(u"=NULL"))
+                continue; // a finite time of Christ's era: the grid shows it to the second
             const QString shownCell =
                 f.FieldName() + u'=' + (f.IsNull() ? QStringLiteral("NULL") : u'\'' + f.AsString() + u'\'');
             // psqlODBC writes a uuid in capitals: the same uuid.

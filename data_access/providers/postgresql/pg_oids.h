@@ -19,6 +19,9 @@ constexpr int TimeTz = 1266;
 constexpr int Numeric = 1700;
 
 constexpr bool isTime(int oid) { return oid == Timestamp || oid == TimestampTz || oid == Time || oid == TimeTz; }
+// The types whose server text may say what Qt's value cannot: microseconds,
+// a zone, a date before Christ, infinity.
+constexpr bool keepsText(int oid) { return isTime(oid) || oid == Date; }
 } // namespace pgoid
 
 } // namespace vettrel

@@ -22,6 +22,20 @@ int numericScale(int bits)
 {
     return std::max(((bits & 0x7ff) ^ 0x400) - 0x400, 0);
 }
+
+// Qt's value of a date the server wrote with " BC", in Qt's years (44 BC is -44).
+QVariant yearBeforeChrist(const QVariant &qt)
+{
+    const auto bc = [](QDate d) { return QDate(-d.year(), d.month(), d.day()); };
+    if (qt.typeId() == QMetaType::QDate)
+        return bc(qt.toDate());
+    if (qt.typeId() == QMetaType::QDateTime) {
+        QDateTime dt = qt.toDateTime();
+        dt.setDate(bc(dt.date()));
+        return dt;
+    }
+    return qt;
+}
 } // namespace
 
 const PGresult *pgResultOf(const QSqlQuery &query)
@@ -143,7 +157,7 @@ QList<ColumnDescription> PgSession::describeColumns(const QSqlQuery &query, bool
         ColumnDescription c{name, {}, name, fieldTypeOf(qtTypeOfOid(oid))};
         c.baseTableOid = PQftable(result, i);
         c.baseColumnNumber = PQftablecol(result, i);
-        c.exactText = pgoid::isTime(oid);
+        c.exactText = pgoid::keepsText(oid);
         if (oid == pgoid::Numeric) {
             // numeric(p,s) carries (p << 16 | s) + 4; unconstrained, -1
             const int modifier = PQfmod(result, i);
@@ -170,7 +184,7 @@ void PgSession::adjustColumn(ColumnDescription &column, const QSqlField &field, 
         const int reported = reportedScale(field); // Qt's: the modifier's low 16 bits
         column.scale = reported >= 0 ? numericScale(reported) : -1;
     }
-    column.exactText = pgoid::isTime(field.typeID()); // Qt reads them to the millisecond
+    column.exactText = pgoid::keepsText(field.typeID()); // Qt reads them to the millisecond, and AD only
 }
 
 // The server's text of a time value, kept beside Qt's reading of it when
@@ -179,7 +193,7 @@ QVariant PgSession::exactValue(const QSqlQuery &query, int column) const
 {
     const QVariant qt = query.value(column);
     const PGresult *result = qt.isNull() ? nullptr : pgResultOf(query);
-    if (!result || !pgoid::isTime(int(PQftype(result, column))))
+    if (!result || !pgoid::keepsText(int(PQftype(result, column))))
         return qt;
     // A streamed (single-row) result holds the current row alone.
     const int row = PQntuples(result) == 1 ? 0 : query.at();
@@ -188,9 +202,11 @@ QVariant PgSession::exactValue(const QSqlQuery &query, int column) const
     const QString text = QString::fromUtf8(PQgetvalue(result, row, column));
     // A QTime cannot hold the zone of a time with time zone either.
     const bool zoneLost = qt.typeId() == QMetaType::QTime && (text.contains(u'+') || text.contains(u'-'));
-    if (!hasSubMillisecondDigits(text) && !zoneLost)
+    // Qt reads "0044-03-15 BC" as the year 44 and "infinity" as no date.
+    const bool beforeChrist = text.endsWith(QLatin1String(" BC")), infinite = text.endsWith(QLatin1String("infinity"));
+    if (!hasSubMillisecondDigits(text) && !zoneLost && !beforeChrist && !infinite)
         return qt;
-    return QVariant::fromValue(PreciseTime{qt, text});
+    return QVariant::fromValue(PreciseTime{beforeChrist ? yearBeforeChrist(qt) : qt, text});
 }
 
 // Until the next row of a streamed result has arrived, without a thread:
