@@ -184,6 +184,8 @@ void PgRowCursor::plan(const RowFill &fill)
             p = Parse::TimestampTz;
         else if (type == ftTime && oid == pgoid::Time)
             p = Parse::Time;
+        else if (type == ftDate && oid == pgoid::Date)
+            p = Parse::Date; // the forms it does not parse (BC, infinity) go the exact way
         else if (fill.exactText(c))
             p = Parse::Qt;
         else if ((type == ftInteger || type == ftLargeint) && (oid == pgoid::Int2 || oid == pgoid::Int4 || oid == pgoid::Int8))
@@ -194,8 +196,6 @@ void PgRowCursor::plan(const RowFill &fill)
             p = Parse::Decimal;
         else if (type == ftBoolean && oid == pgoid::Bool)
             p = Parse::Bool;
-        else if (type == ftDate && oid == pgoid::Date)
-            p = Parse::Date;
         else if (type == ftBlob && oid == pgoid::Bytea)
             p = Parse::Bytes;
         else if (type == ftWideString && qtTypeOfOid(oid).id() == QMetaType::QString)
