@@ -220,11 +220,12 @@ QString filterOn(const TField &field)
 // so that the entry goes.
 QMap<QString, QString> knownFaults()
 {
-    // Seen from SQLite itself, the text went in cut to bytes, and a REAL in
-    // a column the driver does not call decimal comes as the driver's own
-    // 15-digit text (-922337203685478.0, 1.0e+300).
-    const QString odbcSqlite = QStringLiteral(
-        "sqliteodbc stores a statement's 'Привет 🎉' cut to bytes and hands a REAL over as its own text");
+    // Seen from SQLite itself, the text went in cut to bytes; a REAL in a
+    // column the driver does not call decimal comes as the driver's own
+    // 15-digit text (-922337203685478.0, 1.0e+300); the text 'x' in a REAL
+    // column reads as NULL through the bound double.
+    const QString odbcSqlite = QStringLiteral("sqliteodbc stores a statement's 'Привет 🎉' cut to bytes, hands a "
+                                              "REAL over as its own text, and a text in a REAL column as NULL");
     // psqlODBC names no row identity: the row is found by every value in
     // SQL, and json has no =.
     const QString odbcPg = QStringLiteral("psqlODBC without a key: json has no =");
@@ -295,6 +296,22 @@ void TestRoundTrip::roundTrip(const EngineProfile &db, bool server, bool bcd, co
     const QMap<int, QStringList> shown = shownRows(t);
     QCOMPARE(shown.size(), 6);
 
+    // NULL is shown where the engine holds NULL, and only there.
+    QList<std::pair<QString, QString>> nulls;
+    for (int c = 0; c < t.FieldCount(); ++c)
+        nulls.append({t.Fields(c).FieldName(),
+                      QStringLiteral("CASE WHEN %1 IS NULL THEN 'NULL' ELSE 'value' END").arg(t.Fields(c).FieldName())});
+    const QMap<int, QStringList> held = storedTexts(nativeConnection(db, dir_.path()), nulls);
+    QStringList faults; // collected, so that every check runs on every row
+    for (t.First(); !t.Eof(); t.Next()) {
+        const int id = t.FieldByName(QStringLiteral("id")).Value().toInt();
+        QStringList row;
+        for (int c = 0; c < t.FieldCount(); ++c)
+            row << t.Fields(c).FieldName() + (t.Fields(c).IsNull() ? QStringLiteral("='NULL'") : QStringLiteral("='value'"));
+        if (row != held.value(id))
+            faults << QStringLiteral("row %1 holds %2, shows %3").arg(id).arg(held.value(id).join(u' '), row.join(u' '));
+    }
+
     // Texts are shown as the engine holds them, and so are PostgreSQL's
     // exact decimals (its text of a numeric keeps the digits it stores).
     QList<std::pair<QString, QString>> textColumns;
@@ -311,7 +328,6 @@ void TestRoundTrip::roundTrip(const EngineProfile &db, bool server, bool bcd, co
                                                      "THEN NULL ELSE %1::text END").arg(name)});
     }
     const QMap<int, QStringList> texts = storedTexts(nativeConnection(db, dir_.path()), textColumns);
-    QStringList faults; // collected, so that every check runs on every row
     for (t.First(); !t.Eof(); t.Next()) {
         const int id = t.FieldByName(QStringLiteral("id")).Value().toInt();
         for (const QString &cell : texts.value(id)) {
