@@ -175,6 +175,8 @@ Truth qtFaults(const QString &engine)
     if (engine == u"odbc-sqlite") {
         truth.insert({2, QStringLiteral("i")}, QVariant(qlonglong(1) << 40));
         truth.insert({3, QStringLiteral("tiny")}, QVariant(-1));
+        // A text in a DATE column, which Qt reads as no date.
+        truth.insert({3, QStringLiteral("dt")}, QVariant(QStringLiteral("not a date")));
     }
     return truth;
 }
@@ -216,6 +218,7 @@ private slots:
     void sameAsQt();
     void failureMidStream_data();
     void failureMidStream();
+    void textInANumberColumnStaysText();
 
 private:
     EngineProfile prepared(const QString &name);
@@ -323,5 +326,32 @@ void TestOdbcRowCursor::failureMidStream()
     QCOMPARE(firstDifference(block.store, qt.store), QString());
 }
 
+// SQLite keeps any value in any column; sqliteodbc hands a text it cannot
+// read as the bound number over as NULL, so such a cell must be read again.
+void TestOdbcRowCursor::textInANumberColumnStaysText()
+{
+    const EngineProfile engine = engineNamed(QStringLiteral("odbc-sqlite"), dir_.path());
+    if (!engine.skipReason.isEmpty())
+        VETTREL_SKIP_MISSING_ENGINE(engine.skipReason);
+    runDirect(engine, QStringLiteral("DROP TABLE IF EXISTS tn"));
+    runDirect(engine, QStringLiteral("CREATE TABLE tn (r REAL, i INTEGER, d DATE, id INTEGER)"));
+    runDirect(engine, QStringLiteral("INSERT INTO tn VALUES ('x', 'y', 'not a date', 1), (NULL, NULL, NULL, 2), "
+                                     "(1.5, 7, '2024-02-29', 3), ('', '', '', 4)"));
+    for (const bool exactDecimals : {true, false}) {
+        const Filled block = fill(engine, QStringLiteral("SELECT r, i, d, id FROM tn ORDER BY id"), exactDecimals, false);
+        QCOMPARE(block.store.rowCount(), 4);
+        QCOMPARE(block.store.value(0, 0), QVariant(QStringLiteral("x")));
+        QCOMPARE(block.store.value(0, 1), QVariant(QStringLiteral("y")));
+        QCOMPARE(block.store.value(0, 2), QVariant(QStringLiteral("not a date")));
+        QVERIFY(block.store.value(1, 0).isNull() && block.store.value(1, 1).isNull() && block.store.value(1, 2).isNull());
+        QCOMPARE(block.store.value(2, 2).toDate(), QDate(2024, 2, 29));
+        QCOMPARE(block.store.value(2, 0).toDouble(), 1.5);
+        QCOMPARE(block.store.value(2, 1).toLongLong(), 7);
+        QCOMPARE(block.store.value(3, 0), QVariant(QString()));
+        QVERIFY(!block.store.value(3, 0).isNull());
+    }
+}
+
 QTEST_MAIN(TestOdbcRowCursor)
 #include "test_odbc_row_cursor.moc"
+

@@ -222,10 +222,9 @@ QMap<QString, QString> knownFaults()
 {
     // Seen from SQLite itself, the text went in cut to bytes; a REAL in a
     // column the driver does not call decimal comes as the driver's own
-    // 15-digit text (-922337203685478.0, 1.0e+300); the text 'x' in a REAL
-    // column reads as NULL through the bound double.
-    const QString odbcSqlite = QStringLiteral("sqliteodbc stores a statement's 'Привет 🎉' cut to bytes, hands a "
-                                              "REAL over as its own text, and a text in a REAL column as NULL");
+    // 15-digit text (-922337203685478.0, 1.0e+300).
+    const QString odbcSqlite = QStringLiteral("sqliteodbc stores a statement's 'Привет 🎉' cut to bytes and hands a "
+                                              "REAL over as its own text");
     // psqlODBC names no row identity: the row is found by every value in
     // SQL, and json has no =.
     const QString odbcPg = QStringLiteral("psqlODBC without a key: json has no =");

@@ -210,6 +210,27 @@ bool OdbcBoundColumn::readWhole(SQLULEN row)
     return true;
 }
 
+std::optional<QString> OdbcBoundColumn::readAsText() const
+{
+    QString text;
+    SQLWCHAR part[256];
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(statement_, number_, SQL_C_WCHAR, part, sizeof part, &indicator);
+        if (rc == SQL_NO_DATA)
+            return text;
+        if (!SQL_SUCCEEDED(rc) || indicator == SQL_NULL_DATA)
+            return std::nullopt;
+        const qsizetype room = qsizetype(std::size(part)) - 1; // less the NUL
+        const qsizetype got = indicator == SQL_NO_TOTAL || indicator / qsizetype(sizeof(SQLWCHAR)) > room
+            ? room
+            : indicator / qsizetype(sizeof(SQLWCHAR));
+        text += QStringView(reinterpret_cast<const char16_t *>(part), got);
+        if (rc == SQL_SUCCESS)
+            return text;
+    }
+}
+
 OdbcBoundColumn::Cell OdbcBoundColumn::cell(SQLULEN row) const
 {
     if (row == wholeRow_)

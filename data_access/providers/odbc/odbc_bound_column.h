@@ -50,6 +50,17 @@ public:
     // failure. `row` is the rowset row the cell then stands for.
     bool readWhole(SQLULEN row);
 
+    // Whether the driver turns the column's cells into a number or a date
+    // for it, and whether its cell of `row` is NULL.
+    bool isConverted() const
+    {
+        return kind_ == Kind::Integer || kind_ == Kind::Unsigned || kind_ == Kind::Double || kind_ == Kind::Date;
+    }
+    bool isNull(SQLULEN row) const { return cell(row).indicator == SQL_NULL_DATA; }
+    // The cell of the positioned row read again as text; none when it is NULL
+    // there too or the driver fails.
+    std::optional<QString> readAsText() const;
+
     // The cell into the store's `column`, as Qt's cell would go.
     void append(RowFill &fill, int column, SQLULEN row);
     // The cell as Qt's driver gives it.

@@ -211,8 +211,15 @@ RowCursor::Step OdbcRowCursor::readRow(RowFill &fill)
         if (status_[row] == SQL_ROW_ERROR || !readLongCells(row))
             return driverFailure();
         const int stored = fill.columnCount();
-        for (int c = 0; c < stored; ++c)
-            columns_[std::size_t(c)].append(fill, c, row);
+        for (int c = 0; c < stored; ++c) {
+            OdbcBoundColumn &column = columns_[std::size_t(c)];
+            if (traits_.numbersMayHoldText && rowsetSize_ == 1 && column.isConverted() && column.isNull(row))
+                if (const std::optional<QString> text = column.readAsText()) {
+                    fill.append(c, *text);
+                    continue;
+                }
+            column.append(fill, c, row);
+        }
         if (fill.readsRowId())
             fill.setRowId(columns_.back().variant(row));
         fill.endRow();

@@ -21,6 +21,10 @@ struct OdbcDriverTraits {
     // Its SQL_C_CHAR text is UTF-8 (it converts to the locale's character
     // set, and that is UTF-8): text is read so, not as UTF-16 to convert back.
     bool utf8Text = false;
+    // Its columns hold values of any type (SQLite), and a text it cannot
+    // turn into the bound number or date comes as NULL: such a cell is read
+    // again as text, which tells a real NULL apart.
+    bool numbersMayHoldText = false;
 };
 
 // `qtCursor` reads `query` when the block cursor cannot.

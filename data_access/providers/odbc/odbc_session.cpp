@@ -108,7 +108,8 @@ public:
         // the environment when it connects), so UTF-8 there is UTF-8 here.
         const bool known = family_ == OdbcFamily::PostgreSQL || family_ == OdbcFamily::SQLite;
         const OdbcDriverTraits traits{family_ == OdbcFamily::PostgreSQL,
-                                      known && qstrcmp(nl_langinfo(CODESET), "UTF-8") == 0};
+                                      known && qstrcmp(nl_langinfo(CODESET), "UTF-8") == 0,
+                                      family_ == OdbcFamily::SQLite};
         return openOdbcRowCursor(*this, query, QtSession::openCursor(query), traits);
     }
 
