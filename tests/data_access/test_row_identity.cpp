@@ -11,6 +11,7 @@
 #include "data_access/decimal.h"
 #include "data_access/errors.h"
 #include "data_access/providers/session.h"
+#include "data_access/statement_trace.h"
 #include "tests/data_access/engine_fixture.h"
 #include <QSqlError>
 #include <QtTest>
@@ -61,14 +62,20 @@ void makeDuplicates(const EngineProfile &e)
                QStringLiteral("INSERT INTO ri_dups VALUES (1, 'x'), (1, 'x'), (2, 'y')")});
 }
 
+// `table` opened whole as ADOTable1 on a connection string of its own.
+void openTable(const EngineProfile &e, TADOTable &t, const QString &table)
+{
+    t.setName(QStringLiteral("ADOTable1"));
+    t.setConnectionString(e.connectionString);
+    t.setTableName(table);
+    t.Open();
+}
+
 // The keyless table with two identical rows, made afresh and opened whole.
 void openDuplicates(const EngineProfile &e, TADOTable &t)
 {
     makeDuplicates(e);
-    t.setName(QStringLiteral("ADOTable1"));
-    t.setConnectionString(e.connectionString);
-    t.setTableName(QStringLiteral("ri_dups"));
-    t.Open();
+    openTable(e, t, QStringLiteral("ri_dups"));
 }
 
 // A keyed table whose rows 1 and 3 hold the same qty.
@@ -82,6 +89,38 @@ void makeItems(const EngineProfile &e)
 // Whether the engine tells a keyless table's rows apart: SQLite's rowid,
 // PostgreSQL's ctid, sqliteodbc's _ROWID_; psqlODBC names no row identity.
 bool identifiesKeylessRows(const EngineProfile &e) { return e.name != u"odbc-postgresql"; }
+
+
+// The statements sent while it lives, as the journal sees them.
+struct SentStatements : StatementObserver {
+    QStringList texts;
+    SentStatements() { addStatementObserver(this); }
+    ~SentStatements() override { removeStatementObserver(this); }
+    void statementChanged(const StatementEvent &event) override
+    {
+        if (event.phase == StatementEvent::Running && !texts.contains(event.text))
+            texts << event.text;
+    }
+};
+
+// Every row of a table as one text (long text, blob as hex, timestamp as the
+// engine's text, n), sorted: what a write must leave as it was.
+QStringList wideRows(const EngineProfile &e, const QString &table)
+{
+    auto session = openSession(e.connectionString, cmUnknown, std::nullopt);
+    QSqlQuery q = session->newQuery(false, true);
+    const QString sql = QStringLiteral("SELECT t, b, CAST(ts AS VARCHAR(40)), n FROM %1").arg(table);
+    if (!q.exec(sql))
+        QTest::qFail(qPrintable(sql + QStringLiteral(": ") + q.lastError().text()), __FILE__, __LINE__);
+    QStringList rows;
+    while (q.next())
+        rows << QStringLiteral("%1|%2|%3|%4").arg(q.value(0).toString(), QString::fromLatin1(q.value(1).toByteArray().toHex()),
+                                                q.value(2).toString(), q.value(3).toString());
+    q = QSqlQuery();
+    session->close();
+    rows.sort();
+    return rows;
+}
 
 } // namespace
 
@@ -223,10 +262,7 @@ private slots:
         makeDuplicates(db);
         runAll(db, {QStringLiteral("DROP VIEW IF EXISTS ri_view"), QStringLiteral("CREATE VIEW ri_view AS SELECT a, b FROM ri_dups")});
         TADOTable t;
-        t.setName(QStringLiteral("ADOTable1"));
-        t.setConnectionString(db.connectionString);
-        t.setTableName(QStringLiteral("ri_view"));
-        t.Open();
+        openTable(db, t, QStringLiteral("ri_view"));
         QCOMPARE(t.FieldCount(), 2);
         t.setRecNo(3); // (2, 'y')
         t.Edit();
@@ -259,10 +295,7 @@ private slots:
                     QStringLiteral("CREATE TABLE ri_wr (k VARCHAR(10) PRIMARY KEY, v INTEGER) WITHOUT ROWID"),
                     QStringLiteral("INSERT INTO ri_wr VALUES ('a', 1), ('b', 1)")});
         TADOTable t;
-        t.setName(QStringLiteral("ADOTable1"));
-        t.setConnectionString(db.connectionString);
-        t.setTableName(QStringLiteral("ri_wr"));
-        t.Open();
+        openTable(db, t, QStringLiteral("ri_wr"));
         t.Edit();
         t.FieldByName(QStringLiteral("v")).setValue(2);
         t.Post();
@@ -424,6 +457,74 @@ private slots:
             QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_gen")), 1);
             t.Close();
         }
+    }
+
+    // One edit changes one row, and the UPDATE sets the edited column only:
+    // a text over 32k characters, a blob with NULs and a microsecond
+    // timestamp beside it are never written again, in a keyed table with a
+    // generated key and in a keyless one holding the row twice.
+    void editRewritesNothingUntouched_data() { addRows(); }
+    void editRewritesNothingUntouched()
+    {
+        USE_OWN_ENGINE(db);
+        const bool pg = isPostgres(db);
+        const QString columns = pg
+            ? QStringLiteral("t TEXT, b BYTEA, ts TIMESTAMP(6), n INTEGER")
+            : QStringLiteral("t TEXT, b BLOB, ts TIMESTAMP, n INTEGER");
+        const QString row = pg
+            ? QStringLiteral("SELECT repeat(chr(1103) || chr(127881), 20000), decode(repeat('00ff', 5000), 'hex'), "
+                             "TIMESTAMP '2024-02-29 10:11:12.123456', 1")
+            : QStringLiteral("SELECT replace(hex(zeroblob(20000)), '00', char(1103, 127881)), zeroblob(10000), "
+                             "'2024-02-29 10:11:12.123456', 1");
+        const QString key = pg ? QStringLiteral("id SERIAL PRIMARY KEY") : QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
+        runAll(db, {QStringLiteral("DROP TABLE IF EXISTS ri_wide"), QStringLiteral("DROP TABLE IF EXISTS ri_wide_twins"),
+                    QStringLiteral("CREATE TABLE ri_wide (%1, %2)").arg(key, columns),
+                    QStringLiteral("CREATE TABLE ri_wide_twins (%1)").arg(columns),
+                    QStringLiteral("INSERT INTO ri_wide (t, b, ts, n) %1").arg(row),
+                    QStringLiteral("INSERT INTO ri_wide (t, b, ts, n) %1").arg(row),
+                    QStringLiteral("INSERT INTO ri_wide_twins %1").arg(row),
+                    QStringLiteral("INSERT INTO ri_wide_twins SELECT * FROM ri_wide_twins")});
+        for (const QString &table : {QStringLiteral("ri_wide"), QStringLiteral("ri_wide_twins")}) {
+            const bool keyless = table.endsWith(u"twins");
+            if (keyless && !identifiesKeylessRows(db))
+                continue; // refused there, as keylessDuplicatesRefusedWithoutRowIdentity shows
+            QStringList expected = wideRows(db, table);
+            QCOMPARE(expected.size(), 2);
+            QCOMPARE(expected[0], expected[1]);
+            TADOTable t;
+            openTable(db, t, table);
+            QCOMPARE(t.FieldByName(QStringLiteral("t")).AsString().size(), 60000); // 40000 characters, 20000 of them beyond the BMP
+            SentStatements sent;
+            t.Edit();
+            t.FieldByName(QStringLiteral("n")).setValue(2);
+            t.Post();
+            QStringList updates = sent.texts.filter(QRegularExpression(QStringLiteral("^\\s*UPDATE"),
+                                                                       QRegularExpression::CaseInsensitiveOption));
+            QCOMPARE(updates.size(), 1);
+            const QString set = updates[0].section(QStringLiteral(" SET "), 1).section(QStringLiteral(" WHERE "), 0, 0);
+            QVERIFY2(set.contains(u'n') && !set.contains(u't') && !set.contains(u'b'), qPrintable(updates[0]));
+            expected[0].replace(expected[0].size() - 1, 1, u'2');
+            expected.sort();
+            QCOMPARE(wideRows(db, table), expected);
+            // What the grid shows after the post is what is stored.
+            QCOMPARE(t.FieldByName(QStringLiteral("n")).Value().toInt(), 2);
+            QCOMPARE(t.FieldByName(QStringLiteral("t")).AsString().size(), 60000);
+            t.Close();
+        }
+        // A row the database numbers: appended, read back with its key, edited alone.
+        TADOTable t;
+        openTable(db, t, QStringLiteral("ri_wide"));
+        t.Append();
+        t.FieldByName(QStringLiteral("n")).setValue(7);
+        t.Post();
+        const qlonglong id = t.FieldByName(QStringLiteral("id")).Value().toLongLong();
+        QCOMPARE(id, 3);
+        t.Edit();
+        t.FieldByName(QStringLiteral("n")).setValue(8);
+        t.Post();
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_wide WHERE n = 8 AND id = 3")), 1);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_wide WHERE n = 8")), 1);
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_wide")), 3);
     }
 
     // Table names that are SQL, quotes, comments, dots and other letters:
