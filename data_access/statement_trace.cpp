@@ -35,6 +35,11 @@ void removeStatementObserver(StatementObserver *observer) { observers().removeAl
 
 QString cancelledText() { return QStringLiteral("Операция отменена пользователем"); }
 
+QString lostAfterCancelText()
+{
+    return QStringLiteral("Соединение с сервером потеряно: сервер не ответил на отмену и мог выполнить оператор до конца");
+}
+
 StatementTrace::StatementTrace(const Session &session, const QString &component, const QString &text)
     : StatementTrace(session.providerName(), session.catalogName(), component, text)
 {

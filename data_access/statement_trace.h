@@ -40,6 +40,9 @@ void removeStatementObserver(StatementObserver *observer);
 
 // The text a cancelled operation fails with.
 QString cancelledText();
+// The text of one whose server did not answer the cancel within the bound:
+// the connection was given up, and the server may still finish the statement.
+QString lostAfterCancelText();
 
 class StatementTrace {
 public:

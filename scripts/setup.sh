@@ -7,4 +7,4 @@ bash scripts/install_packages.sh "$@"
 
 build_dir=${VETTREL_BUILD_DIR:-build}
 cmake -S . -B "$build_dir" ${VETTREL_CMAKE_ARGS:-} >/dev/null
-cmake --build "$build_dir" -j"$(nproc)"
+cmake --build "$build_dir" -j"${VETTREL_JOBS:-$(nproc)}"

@@ -13,10 +13,10 @@ build_dir=${VETTREL_BUILD_DIR:-build}
 # unnoticed; VETTREL_UNITY_CHECK=0 leaves it out.
 if [[ ${VETTREL_UNITY_CHECK:-1} != 0 ]]; then
   cmake -S . -B "$build_dir-unity" -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0 -DVETTREL_WERROR=ON >/dev/null
-  cmake --build "$build_dir-unity" -j"$(nproc)" --target vettrel
+  cmake --build "$build_dir-unity" -j"${VETTREL_JOBS:-$(nproc)}" --target vettrel
 fi
 
 source scripts/test_env.sh
 vettrel_test_env_start
 
-ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" --timeout 600 "$@"
+ctest --test-dir "$build_dir" --output-on-failure -j"${VETTREL_JOBS:-$(nproc)}" --timeout 600 "$@"
