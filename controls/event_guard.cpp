@@ -27,15 +27,33 @@ void reportFailure(std::exception_ptr failure) noexcept
     }
 }
 
-void fireFromQt(const TNotifyEvent &handler, QObject *sender) noexcept
+namespace {
+int running = 0; // handlers started by events, the outermost included
+
+void runGuarded(const TNotifyEvent &handler, QObject *sender) noexcept
 {
-    if (!handler)
-        return;
+    ++running;
     try {
         handler(sender);
     } catch (...) {
         reportFailure(std::current_exception());
     }
+    --running;
 }
+} // namespace
+
+void fireFromQt(const TNotifyEvent &handler, QObject *sender) noexcept
+{
+    if (handler && running == 0)
+        runGuarded(handler, sender);
+}
+
+void fireTickFromQt(const TNotifyEvent &handler, QObject *sender) noexcept
+{
+    if (handler)
+        runGuarded(handler, sender);
+}
+
+bool handlerRunning() { return running > 0; }
 
 } // namespace vettrel

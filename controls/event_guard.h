@@ -18,8 +18,13 @@ FailureHandler setFailureHandler(FailureHandler handler);
 // Passes a failure to the installed handler (swallowed when none is installed).
 void reportFailure(std::exception_ptr failure) noexcept;
 
-// Runs the handler, if any, catching everything it throws.
+// Runs the handler, if any, catching everything it throws; nothing when
+// another handler is running.
 void fireFromQt(const TNotifyEvent &handler, QObject *sender) noexcept;
+// The same for a timer's tick, which also runs inside another handler.
+void fireTickFromQt(const TNotifyEvent &handler, QObject *sender) noexcept;
+// Whether a handler started by an event is running now.
+bool handlerRunning();
 // Runs the handler, if any, letting its failures through.
 inline void fireFromCode(const TNotifyEvent &handler, QObject *sender)
 {

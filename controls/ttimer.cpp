@@ -5,7 +5,7 @@ namespace vettrel {
 TTimer::TTimer(QObject *owner) : QObject(owner)
 {
     timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, [this] { fireFromQt(OnTimer, this); });
+    connect(&timer_, &QTimer::timeout, this, [this] { fireTickFromQt(OnTimer, this); });
     update();
 }
 

@@ -199,6 +199,12 @@ bool StatementTrace::anyWorking() { return !working().isEmpty(); }
 
 bool StatementTrace::cancelRequested() { return cancelled; }
 
+void StatementTrace::requestCancel()
+{
+    if (!working().isEmpty())
+        cancelled = true;
+}
+
 namespace {
 QString valueOf(const QString &connectionString, const QString &key)
 {

@@ -82,6 +82,9 @@ public:
     static bool anyWorking();
     // Whether the operation working now was asked to stop.
     static bool cancelRequested();
+    // Asks the operation working now to stop, as its Cancel does; nothing
+    // when none works.
+    static void requestCancel();
 
 private:
     void startWork();

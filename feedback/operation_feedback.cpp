@@ -1,12 +1,14 @@
 #include "feedback/operation_feedback.h"
 #include "feedback/journal_window.h"
+#include "feedback/operation_gate.h"
 #include "feedback/progress_window.h"
 #include <QApplication>
 #include <QShortcut>
 
 namespace vettrel {
 
-OperationFeedback::OperationFeedback(QWidget *window) : QObject(window), progress_(new ProgressWindow(window))
+OperationFeedback::OperationFeedback(QWidget *window)
+    : QObject(window), progress_(new ProgressWindow(window)), gate_(new OperationGate(window, progress_))
 {
     addStatementObserver(this);
 }
@@ -28,9 +30,11 @@ void OperationFeedback::statementChanged(const StatementEvent &event)
     if (wasIdle && !running_.isEmpty()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         sincePump_.start();
+        gate_->engage();
     } else if (!wasIdle && running_.isEmpty()) {
         QApplication::restoreOverrideCursor();
         progress_->reset();
+        gate_->release();
     }
 }
 
@@ -41,11 +45,14 @@ bool OperationFeedback::statementWorking(const StatementEvent &event)
     sincePump_.start();
     if (event.elapsedMs >= ShowAfterMs || progress_->isVisible()) {
         progress_->showProgress(event);
-        // The window is modal: the main window's input is refused, its
-        // timers and painting go on.
+        // From here on as inside any modal dialog: the gate takes the main
+        // window's input away, its timers and painting go on, and no
+        // handler starts (fireFromQt).
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     } else {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // Nothing runs but the paints the program itself asked for: no
+        // tick, no posted event, no deferred delete, no input.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     }
     return progress_->cancelPressed();
 }

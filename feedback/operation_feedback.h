@@ -1,9 +1,11 @@
 #pragma once
 // What the user sees while the components work: the wait cursor during
 // every traced operation and, once one lasts longer than ShowAfterMs, the
-// modal progress window whose Cancel asks the engine to stop. Nothing runs
-// on another thread here: the engines call in from their wait loops
-// (StatementTrace::pulse), and events are let through from there.
+// progress window whose Cancel asks the engine to stop. Nothing runs on
+// another thread here: the engines call in from their wait loops
+// (StatementTrace::pulse), the one place the window's thread waits in.
+// Until the progress window shows, only paints run there; once it shows,
+// the window's events run as inside a modal dialog (OperationGate).
 #include "data_access/statement_trace.h"
 #include <QElapsedTimer>
 #include <QObject>
@@ -13,6 +15,7 @@ class QWidget;
 
 namespace vettrel {
 
+class OperationGate;
 class ProgressWindow;
 
 class OperationFeedback : public QObject, public StatementObserver {
@@ -32,6 +35,7 @@ public:
 private:
     QSet<std::uint64_t> running_;
     ProgressWindow *progress_;
+    OperationGate *gate_;
     QElapsedTimer sincePump_;
 };
 

@@ -21,7 +21,8 @@ ProgressWindow::ProgressWindow(QWidget *parent)
     setPalette(QApplication::palette());
     setFont(QApplication::font());
     setWindowTitle(QStringLiteral("Выполняется…"));
-    setWindowModality(Qt::ApplicationModal);
+    // Modal by the operation's gate (OperationGate), not by Qt's modality.
+    setWindowModality(Qt::NonModal);
     component_->setObjectName(QStringLiteral("Component"));
     text_->setObjectName(QStringLiteral("Text"));
     elapsed_->setObjectName(QStringLiteral("Elapsed"));

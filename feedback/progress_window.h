@@ -1,5 +1,5 @@
 #pragma once
-// The small modal window shown while an operation lasts: what runs, for
+// The small window, modal to the operation, shown while an operation lasts: what runs, for
 // how long, how many rows have come, and Cancel.
 #include "data_access/statement_trace.h"
 #include <QDialog>

@@ -37,8 +37,12 @@ TForm1::~TForm1()
 {
     if (Form1 == this)
         Form1 = nullptr;
-    // The components go before the controls that show them; destroying a
-    // dataset or the connection closes it.
+    // No tick reads a component being destroyed. The components go before
+    // the controls that show them; destroying a dataset or the connection
+    // closes it without waiting on a server (a server cursor's own session
+    // is dropped, which ends its transaction).
+    Timer1->setEnabled(false);
+    Timer2->setEnabled(false);
     DBGrid1->setDataSource(nullptr);
     delete DataSource1;
     delete ADOTable1;

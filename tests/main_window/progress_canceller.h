@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -26,7 +27,12 @@ struct CancelWhenShown {
                 return;
             shown = true;
             waitCursor = QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
-            QVERIFY(p->isModal());
+            // Modal to the operation: the main window takes no input.
+            if (auto *edit = window.findChild<QLineEdit *>(QStringLiteral("Ed_CS"))) {
+                const QString before = edit->text();
+                QTest::keyClick(edit, Qt::Key_X);
+                QCOMPARE(edit->text(), before);
+            }
             QCOMPARE(p->windowTitle(), QStringLiteral("Выполняется…"));
             if (whileShown)
                 whileShown();

@@ -118,7 +118,7 @@ PgServerCursor::PgServerCursor(std::unique_ptr<PgSession> session, QString compo
 {
 }
 
-PgServerCursor::~PgServerCursor() { close(); }
+PgServerCursor::~PgServerCursor() = default;
 
 std::shared_ptr<PgServerCursor> PgServerCursor::declare(const OpenRequest &login, const Session::CursorRequest &request,
                                                         StatementTrace &trace,
@@ -220,15 +220,10 @@ std::shared_ptr<QSqlQuery> PgServerCursor::fetch()
     return page;
 }
 
-void PgServerCursor::close()
-{
-    if (!open_)
-        return;
-    open_ = false;
-    if (session_->isBroken())
-        return;
-    run(QStringLiteral("CLOSE ") + kCursor);
-    run(QStringLiteral("COMMIT"));
-}
+// The session is the cursor's alone: dropping it (once its last page is
+// gone, ~PgServerCursor) ends the transaction and the cursor with it, and
+// waits on no server. CLOSE and COMMIT waited a round trip each, for ever
+// on a suspended server, and ran in destructors.
+void PgServerCursor::close() { open_ = false; }
 
 } // namespace vettrel

@@ -2,7 +2,7 @@
 // A server cursor on a session of its own, so that the connection's session
 // stays free for posts, commands and other datasets while its rows are half
 // read: BEGIN and DECLARE ... NO SCROLL CURSOR there, FETCH a page at a
-// time, CLOSE and COMMIT. Never WITH HOLD: nothing is materialized.
+// time; closing drops the session. Never WITH HOLD: nothing is materialized.
 #include "data_access/providers/postgresql/pg_session.h"
 #include <memory>
 
@@ -25,7 +25,7 @@ public:
     std::shared_ptr<QSqlQuery> fetch();
     // Whether a page after the last one fetched may hold rows.
     bool hasMore() const { return open_ && !ended_; }
-    // CLOSE and COMMIT; the rest of the rows is never read.
+    // Drops the cursor's session; the rest of the rows is never read.
     void close();
 
 private:
