@@ -20,6 +20,14 @@ namespace {
 // The program is gone within this long of a close, whatever the server does.
 constexpr qint64 CloseBoundMs = 2000;
 
+// The query's SQL written through the memo.
+void writeQuery(WindowDriver &w, const QString &sql)
+{
+    w.click("ST_Query");
+    w.form.Memo_SQL->setText(sql);
+    w.click("But_Rec");
+}
+
 // The window on `server`, the query's SQL written and the query opened with
 // `location`, the grid on it.
 void openQuery(WindowDriver &w, const PgServer &server, const QString &sql, bool serverCursor)
@@ -29,9 +37,7 @@ void openQuery(WindowDriver &w, const PgServer &server, const QString &sql, bool
     w.click("Led_Compare");
     w.tick();
     w.click("Led_connect");
-    w.click("ST_Query");
-    w.form.Memo_SQL->setText(sql);
-    w.click("But_Rec");
+    writeQuery(w, sql);
     w.choose("RadioGroup3", serverCursor ? 1 : 0);
     w.choose("RG_DS", 1);
     w.choose("RG_DS", 0);
@@ -78,9 +84,7 @@ private slots:
         REQUIRE_SERVER(server);
         WindowDriver w;
         openQuery(w, server, QStringLiteral("SELECT 1"), false);
-        w.click("ST_Query");
-        w.form.Memo_SQL->setText(QStringLiteral("SELECT pg_sleep(0.35)"));
-        w.click("But_Rec");
+        writeQuery(w, QStringLiteral("SELECT pg_sleep(0.35)"));
         TickCounter counter(w.form);
         QElapsedTimer clock;
         clock.start();
@@ -132,9 +136,7 @@ private slots:
         REQUIRE_SERVER(server);
         WindowDriver w;
         openQuery(w, server, QStringLiteral("SELECT 1"), false);
-        w.click("ST_Query");
-        w.form.Memo_SQL->setText(QStringLiteral("SELECT pg_sleep(60)"));
-        w.click("But_Rec");
+        writeQuery(w, QStringLiteral("SELECT pg_sleep(60)"));
         QElapsedTimer clock;
         QTimer::singleShot(800, &w.form, [&] {
             clock.start();
