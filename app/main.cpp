@@ -5,8 +5,12 @@
 
 using namespace vettrel;
 
-int main(int argc, char **argv)
+int main(int, char **argv)
 {
-    QApplication app(argc, argv);
+    // Nothing is configured from outside: Qt's own arguments (-style,
+    // -reverse, ...) are not handed on either.
+    int qtArgc = 1;
+    char *qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
     return runVettrel(app);
 }

@@ -4,7 +4,6 @@
 #include "app/data_layer.h"
 #include "app/failure_report.h"
 #include "app/fonts.h"
-#include "app/startup_probe.h"
 #include "app/translations.h"
 #include "controls/application_title.h"
 #include "controls/event_guard.h"
@@ -16,7 +15,7 @@
 
 namespace vettrel {
 
-int runVettrel(QApplication &app)
+int runVettrel(QApplication &app, const std::function<void(QWidget *)> &beforeShow)
 {
     QGuiApplication::setDesktopFileName(QStringLiteral("vettrel"));
     app.setWindowIcon(applicationIcon());
@@ -33,7 +32,8 @@ int runVettrel(QApplication &app)
         // The SQL drivers load on the first open anyway; loading them ahead
         // only saves that open the wait, and the window need not wait for it.
         afterFirstPaint(&form, [] { initializeDataLayer(); });
-        probeFirstPaint(&form);
+        if (beforeShow)
+            beforeShow(&form);
         form.show();
         exitCode = app.exec();
     }

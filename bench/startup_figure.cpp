@@ -2,7 +2,7 @@
 // a minimal Qt Widgets window of the same size started the same way.
 #include "bench/extra_figures.h"
 #include "bench/harness.h"
-#include "app/startup_probe.h"
+#include "bench/startup_probe.h"
 #include "main_window/tform1.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -25,10 +25,9 @@ int minimalWindowChild(int width, int height)
 
 void startupFigure(int runs, Table &out)
 {
-    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../vettrel"));
+    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../vettrel_probed"));
     if (!QFileInfo::exists(program))
         throw std::runtime_error("no program at " + program.toStdString());
-    const QStringList probe{QStringLiteral("VETTREL_STARTUP_PROBE=1")};
     // The window's size, from the program's own form: the minimal one matches it.
     QSize formSize;
     {
@@ -40,8 +39,8 @@ void startupFigure(int runs, Table &out)
     const int kWindowWidth = formSize.width(), kWindowHeight = formSize.height();
     const QStringList size = {QStringLiteral("--child"), QStringLiteral("window"), QStringLiteral("%1").arg(kWindowWidth),
                               QStringLiteral("%1").arg(kWindowHeight)};
-    const Rounds m = interleaved({[&] { return childStartSeconds(program, {}, probe); },
-                                  [&] { return childStartSeconds(QCoreApplication::applicationFilePath(), size, probe); }},
+    const Rounds m = interleaved({[&] { return childStartSeconds(program, {}, {}); },
+                                  [&] { return childStartSeconds(QCoreApplication::applicationFilePath(), size, {}); }},
                                  2, runs * 2);
     out.add({"start-up", QStringLiteral("start to the window's first paint / a minimal Qt Widgets window of %1×%2")
                              .arg(kWindowWidth).arg(kWindowHeight),

@@ -137,6 +137,9 @@ private slots:
         QCOMPARE(counts, QList<int>(4, 2000));
         QCOMPARE(QDir(fresh.filePath(QStringLiteral("vettrel/localdb/SQLEXPRESS"))).entryList(QDir::Files),
                  QStringList{QStringLiteral("WORK_SQL.sqlite")});
+        // The user's data is the user's alone.
+        for (const char *folder : {"vettrel", "vettrel/localdb", "vettrel/localdb/SQLEXPRESS"})
+            QCOMPARE(int(QFileInfo(fresh.filePath(QLatin1String(folder))).permissions() & 0x0077), 0); // group, others
     }
 
     // A known catalog left as a file of 0 bytes is built again; one whose

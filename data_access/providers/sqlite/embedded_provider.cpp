@@ -161,6 +161,25 @@ QString catalogFile(const QString &instanceDir, const QString &instance, const Q
     return path;
 }
 
+// Creates the missing folders of `path` below the user's data folder,
+// readable by the user alone: they hold the user's data.
+bool makePrivatePath(const QString &path)
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!QDir().mkpath(data))
+        return false;
+    QString at = data;
+    for (const QString &part : path.mid(data.size()).split(u'/', Qt::SkipEmptyParts)) {
+        at += u'/' + part;
+        // Another connection may make it meanwhile.
+        if (!QFileInfo(at).isDir()
+            && !QDir().mkdir(at, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
+            && !QFileInfo(at).isDir())
+            return false;
+    }
+    return true;
+}
+
 // The instance folder; a known instance gets its folder on first use.
 QString instanceFolder(const QString &instance)
 {
@@ -173,7 +192,7 @@ QString instanceFolder(const QString &instance)
     if (!isKnownInstance(instance))
         serverNotFound();
     const QString path = root.filePath(instance.toUpper());
-    if (!QDir().mkpath(path))
+    if (!makePrivatePath(path))
         throw EOleException(QStringLiteral("Не удаётся создать папку экземпляра %1.").arg(path), kSource);
     return path;
 }

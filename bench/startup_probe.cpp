@@ -1,4 +1,4 @@
-#include "app/startup_probe.h"
+#include "bench/startup_probe.h"
 
 #include "app/after_first_paint.h"
 
@@ -10,8 +10,6 @@ namespace vettrel {
 
 void probeFirstPaint(QWidget *window)
 {
-    if (!qEnvironmentVariableIsSet("VETTREL_STARTUP_PROBE"))
-        return;
     afterFirstPaint(window, [] {
         timespec t{};
         clock_gettime(CLOCK_MONOTONIC, &t);
