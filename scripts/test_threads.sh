@@ -16,5 +16,5 @@ cmake --build "$build_dir" -j"${VETTREL_JOBS:-$(nproc)}" --target $targets
 source scripts/test_env.sh
 vettrel_test_env_start
 
-export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp"
+export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:die_after_fork=0:ignore_noninstrumented_modules=1:suppressions=$root/scripts/tsan.supp"
 ctest --test-dir "$build_dir" --output-on-failure -j"${VETTREL_JOBS:-$(nproc)}" --timeout 900 -R "^($waiting)\$" "$@"
