@@ -32,10 +32,19 @@ std::shared_ptr<QSqlQuery> CommandRunner::run(Session &session, const QString &t
     // The engine's own dialect of the text (the embedded engine speaks SQL
     // Server's forms); of a batch, the statements before the last run now.
     const QString native = session.nativeSql(text);
+    // The text may begin or end the user's transaction: the session follows
+    // it, and whoever read rows inside one that ended is told.
+    const bool wasInTransaction = session.inTransaction();
+    auto settle = [&](bool ran) {
+        session.noteTextRan(native, ran);
+        if (wasInTransaction && !session.inTransaction())
+            session.tellTransactionEnded();
+    };
     QString sql;
     try {
         sql = session.runLeadingStatements(native);
     } catch (const EOleException &e) {
+        settle(false);
         throw EOleException(e.message(), name, e.nativeCode());
     }
     if (options.serverCursor) {
@@ -51,7 +60,9 @@ std::shared_ptr<QSqlQuery> CommandRunner::run(Session &session, const QString &t
     StatementTrace trace(session, name, sql);
     auto fail = [&](const QSqlQuery &q) {
         session.noteFailure(q);
-        throw EOleException(trace.fail(driverText(q.lastError())), name, q.lastError().nativeErrorCode());
+        const QString failure = trace.fail(driverText(q.lastError()));
+        settle(false);
+        throw EOleException(failure, name, q.lastError().nativeErrorCode());
     };
     auto exec = [&](QSqlQuery &q, const QString *direct) {
         return session.runWaiting(q, [&] { return direct ? q.exec(*direct) : q.exec(); }, Session::Wait::Execute);
@@ -85,6 +96,7 @@ std::shared_ptr<QSqlQuery> CommandRunner::run(Session &session, const QString &t
         trace_ = std::move(trace);
     else
         trace.end(q.isSelect() ? -1 : q.numRowsAffected());
+    settle(true);
     return query;
 }
 

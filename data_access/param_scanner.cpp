@@ -38,9 +38,10 @@ qsizetype escapedStringEnd(const QString &sql, qsizetype i)
 } // namespace
 
 namespace {
-// Calls `found` with the start (at the ':') and end of every parameter.
-template <typename Found>
-void walkParameters(const QString &sql, bool dollarQuotes, Found found)
+// Calls `found` with the start (at the ':') and end of every parameter,
+// and `ends` with the place of every ';' outside strings and comments.
+template <typename Found, typename Ends = void (*)(qsizetype)>
+void walkParameters(const QString &sql, bool dollarQuotes, Found found, Ends ends = [](qsizetype) {})
 {
     const qsizetype n = sql.size();
     qsizetype i = 0;
@@ -82,6 +83,8 @@ void walkParameters(const QString &sql, bool dollarQuotes, Found found)
                 ++i;
             found(start - 1, i);
         } else {
+            if (c == u';')
+                ends(i);
             ++i;
         }
     }
@@ -116,6 +119,86 @@ NumberedParameters numberedParameters(const QString &sql, bool dollarQuotes)
     });
     out.text += QStringView(sql).mid(copied);
     return out;
+}
+
+namespace {
+// The words a statement starts with, upper-cased, past blanks and comments.
+QStringList leadingWords(QStringView statement, int count)
+{
+    QStringList words;
+    qsizetype i = 0;
+    const qsizetype n = statement.size();
+    while (i < n && words.size() < count) {
+        const QChar c = statement[i];
+        const QChar next = i + 1 < n ? statement[i + 1] : QChar();
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'-' && next == u'-') {
+            while (i < n && statement[i] != u'\n')
+                ++i;
+        } else if (c == u'/' && next == u'*') {
+            const qsizetype close = statement.indexOf(u"*/", i + 2);
+            i = close < 0 ? n : close + 2;
+        } else if (isNamePart(c)) {
+            const qsizetype start = i;
+            while (i < n && isNamePart(statement[i]))
+                ++i;
+            words << statement.mid(start, i - start).toString().toUpper();
+        } else {
+            break; // anything else is no keyword of a transaction
+        }
+    }
+    return words;
+}
+} // namespace
+
+bool transactionOpenAfter(const QString &sql, bool open, const TransactionDialect &dialect)
+{
+    QList<qsizetype> ends;
+    walkParameters(sql, dialect.dollarQuotes, [](qsizetype, qsizetype) {}, [&](qsizetype at) { ends << at; });
+    ends << sql.size();
+    qsizetype start = 0;
+    bool inTrigger = false; // SQLite's CREATE TRIGGER ... BEGIN a; b; END
+    for (const qsizetype end : ends) {
+        const QStringList w = leadingWords(QStringView(sql).mid(start, end - start), 3);
+        start = end + 1;
+        if (w.isEmpty())
+            continue;
+        const QString &first = w[0];
+        const QString second = w.value(1);
+        if (inTrigger) {
+            inTrigger = first != u"END";
+            continue;
+        }
+        if (first == u"CREATE" && !dialect.dollarQuotes && !dialect.transactSql
+            && w.mid(1).contains(QStringLiteral("TRIGGER"))) {
+            inTrigger = true;
+            continue;
+        }
+        static const QStringList transactionWords{
+            QStringLiteral("TRANSACTION"), QStringLiteral("TRAN"), QStringLiteral("WORK"),
+            QStringLiteral("DEFERRED"), QStringLiteral("IMMEDIATE"), QStringLiteral("EXCLUSIVE"),
+            QStringLiteral("ISOLATION"), QStringLiteral("READ"), QStringLiteral("NOT"),
+            QStringLiteral("DISTRIBUTED")};
+        if (first == u"BEGIN") {
+            // Bare BEGIN opens a block in Transact-SQL, a transaction elsewhere.
+            if (second.isEmpty() ? !dialect.transactSql : transactionWords.contains(second))
+                open = true;
+        } else if (first == u"START" && second == u"TRANSACTION") {
+            open = true;
+        } else if (first == u"COMMIT" || first == u"ABORT" || (first == u"END" && !dialect.transactSql)) {
+            if (second != u"PREPARED") // COMMIT PREPARED ends another, prepared one
+                open = false;
+        } else if (first == u"ROLLBACK") {
+            // ROLLBACK [TRANSACTION] TO [SAVEPOINT] x undoes to a savepoint only.
+            const bool toSavepoint = second == u"TO" || (transactionWords.contains(second) && w.value(2) == u"TO");
+            if (!toSavepoint && second != u"PREPARED")
+                open = false;
+        } else if (first == u"PREPARE" && second == u"TRANSACTION") {
+            open = false; // PostgreSQL: the transaction is handed over, the session has none
+        }
+    }
+    return open;
 }
 
 } // namespace vettrel

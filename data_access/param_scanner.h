@@ -24,4 +24,15 @@ struct NumberedParameters {
 };
 NumberedParameters numberedParameters(const QString &sql, bool dollarQuotes);
 
+// Whether a transaction is open after a text ran, given whether one was
+// before: follows the statements that begin and end one (BEGIN, START
+// TRANSACTION, COMMIT, END, ROLLBACK but not ROLLBACK TO, ABORT), each
+// judged by its leading words, skipping what scanParameters skips. For a
+// driver whose engine cannot be asked (ODBC).
+struct TransactionDialect {
+    bool dollarQuotes = false; // PostgreSQL's strings
+    bool transactSql = false;  // SQL Server: bare BEGIN and END are blocks
+};
+bool transactionOpenAfter(const QString &sql, bool open, const TransactionDialect &dialect);
+
 } // namespace vettrel

@@ -127,6 +127,22 @@ public:
     // Whether a transaction is open on the session, begun by a statement
     // the user ran; asks the client library, not the server.
     virtual bool inTransaction() const { return false; }
+    // Told of every text a command or query ran (the native text, a batch
+    // whole), whether it ran or failed: a session whose client library
+    // cannot tell inTransaction (ODBC) follows the texts instead.
+    virtual void noteTextRan(const QString &nativeText, bool ran)
+    {
+        Q_UNUSED(nativeText);
+        Q_UNUSED(ran);
+    }
+    // Who is told when the user's transaction ended (COMMIT or ROLLBACK):
+    // what the datasets read inside it may no longer be what is stored.
+    void watchTransactionEnd(std::function<void()> watcher) { transactionEnded_ = std::move(watcher); }
+    void tellTransactionEnded() const
+    {
+        if (transactionEnded_)
+            transactionEnded_();
+    }
 
     // Where the engine tells a new row's identity only afterwards: the
     // column to find the row this session inserted last by, and its value.
@@ -209,6 +225,9 @@ public:
 
 protected:
     std::atomic<bool> waiting_{false};
+
+private:
+    std::function<void()> transactionEnded_;
 };
 
 // Whether a text holds nothing but blanks, semicolons and comments, and

@@ -11,6 +11,8 @@ class TestParamScanner : public QObject {
 private slots:
     void scans_data();
     void scans();
+    void followsTransactions_data();
+    void followsTransactions();
 };
 
 void TestParamScanner::scans_data()
@@ -51,6 +53,52 @@ void TestParamScanner::scans()
     QFETCH(QStringList, names);
     QFETCH(bool, dollarQuotes);
     QCOMPARE(scanParameters(sql, dollarQuotes), names);
+}
+
+// Whether a text leaves a transaction open, as an ODBC session follows the
+// user's texts, by the leading words of each statement only.
+void TestParamScanner::followsTransactions_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<bool>("after");
+    QTest::addColumn<int>("dialect"); // 0 SQLite, 1 PostgreSQL, 2 SQL Server
+    const struct { const char *sql; bool before, after; int dialect = 0; } cases[] = {
+        {"BEGIN", false, true},
+        {"  -- why\n /* now */ begin transaction;", false, true},
+        {"BEGIN IMMEDIATE TRANSACTION", false, true},
+        {"START TRANSACTION ISOLATION LEVEL SERIALIZABLE", false, true, 1},
+        {"select 'BEGIN'", false, false},
+        {"COMMIT", true, false},
+        {"end transaction", true, false},
+        {"ROLLBACK", true, false},
+        {"ROLLBACK TO SAVEPOINT a", true, true},
+        {"rollback transaction to a", true, true},
+        {"ABORT", true, false, 1},
+        {"COMMIT PREPARED 'x'", true, true, 1},
+        {"PREPARE TRANSACTION 'x'", true, false, 1},
+        {"BEGIN; INSERT INTO t VALUES (1); COMMIT", false, false},
+        {"COMMIT; BEGIN", true, true},
+        {"INSERT INTO t VALUES ('; COMMIT')", true, true},
+        {"DO $$BEGIN PERFORM 1; END$$", true, true, 1},
+        {"CREATE TRIGGER t AFTER INSERT ON x BEGIN SELECT 1; END", true, true},
+        // Transact-SQL: bare BEGIN and END are a block's.
+        {"BEGIN SELECT 1 END", false, false, 2},
+        {"BEGIN TRAN", false, true, 2},
+        {"IF 1 = 1 BEGIN SELECT 1 END", true, true, 2},
+        {"COMMIT TRANSACTION", true, false, 2},
+    };
+    for (const auto &c : cases)
+        QTest::newRow(c.sql) << QString::fromUtf8(c.sql) << c.before << c.after << c.dialect;
+}
+
+void TestParamScanner::followsTransactions()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, before);
+    QFETCH(bool, after);
+    QFETCH(int, dialect);
+    QCOMPARE(transactionOpenAfter(sql, before, {dialect == 1, dialect == 2}), after);
 }
 
 QTEST_APPLESS_MAIN(TestParamScanner)

@@ -1,4 +1,5 @@
 #include "data_access/providers/odbc/odbc_session.h"
+#include "data_access/param_scanner.h"
 #include "data_access/precise_time.h"
 #include "data_access/providers/odbc/odbc_row_cursor.h"
 #include "data_access/providers/odbc/sqlserver.h"
@@ -175,9 +176,23 @@ protected:
         return odbcTimeValue(QString::fromLatin1(text, qstrnlen(text, sizeof text)), field.metaType());
     }
 
+    // ODBC has no question for it (the driver's autocommit stays on under a
+    // BEGIN the user ran), and asking the server is each engine's own trick:
+    // the texts that ran tell it. A failed COMMIT on PostgreSQL has ended
+    // the transaction too (the server rolled it back).
+    bool inTransaction() const override { return userTransaction_ && !lost_; }
+    void noteTextRan(const QString &nativeText, bool ran) override
+    {
+        const TransactionDialect dialect{family_ == OdbcFamily::PostgreSQL, family_ == OdbcFamily::FreeTDS};
+        const bool after = transactionOpenAfter(nativeText, userTransaction_, dialect);
+        if (ran || (family_ == OdbcFamily::PostgreSQL && !after))
+            userTransaction_ = after;
+    }
+
 private:
     OdbcFamily family_ = OdbcFamily::Other;
     mutable bool lost_ = false;
+    bool userTransaction_ = false;
 };
 
 } // namespace
