@@ -30,7 +30,7 @@ void RowEditor::beginInsert(int at)
 {
     values_ = QList<QVariant>(rows_.store().columnCount());
     original_.clear();
-    touched_ = false;
+    given_ = QList<bool>(values_.size(), false);
     insertAt_ = at;
 }
 
@@ -38,6 +38,7 @@ void RowEditor::end()
 {
     values_.clear();
     original_.clear();
+    given_.clear();
 }
 
 void RowEditor::clear()
@@ -53,7 +54,8 @@ void RowEditor::clear()
 void RowEditor::setValue(int field, const QVariant &value)
 {
     values_[field] = value;
-    touched_ = true;
+    if (field < given_.size())
+        given_[field] = true;
 }
 
 int RowEditor::insertPosition(int visibleCount) const
@@ -123,7 +125,7 @@ void RowEditor::postEdit(RowWriter &writer, const Session &session, int row)
 int RowEditor::postInsert(RowWriter &writer, const Session &session)
 {
     QList<QVariant> written = valuesToWrite(session);
-    const RowWriter::Written back = writer.insert(written);
+    const RowWriter::Written back = writer.insert(written, given_);
     const int at = insertPosition(rows_.visibleCount());
     if (!back.values.isEmpty())
         written = back.values;

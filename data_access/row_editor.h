@@ -32,7 +32,7 @@ public:
     QVariant value(int field) const { return values_[field]; }
     void setValue(int field, const QVariant &value);
     // Whether a field of the new row was written.
-    bool touched() const { return touched_; }
+    bool touched() const { return given_.contains(true); }
     // Where the new row goes among `visibleCount` rows.
     int insertPosition(int visibleCount) const;
 
@@ -60,7 +60,7 @@ private:
     QList<QVariant> values_;
     QList<QVariant> original_;
     int insertAt_ = -1;
-    bool touched_ = false;
+    QList<bool> given_; // the fields of the new row written, NULL included
     std::optional<RowIdentity> identity_;
     std::unique_ptr<Session> beside_; // writes beside a half-read SQLite cursor
 };

@@ -215,9 +215,17 @@ int RowWriter::run(const QString &sql, const QVariantList &binds, Written *back)
     return n;
 }
 
+void RowWriter::requireBegun(const WriteGuard &guard) const
+{
+    QSqlError error;
+    if (!guard.begun(error))
+        throwDriverError(error, name_);
+}
+
 int RowWriter::runOnOneRow(const QString &sql, const QVariantList &binds, Written *back, const Check &check)
 {
     WriteGuard guard(session_);
+    requireBegun(guard);
     if (!stillAsRead(check)) {
         guard.undo();
         throw lostRowError(name_);
@@ -313,13 +321,13 @@ void RowWriter::remove(const QList<QVariant> &original, const QVariant &rowId)
     runOnOneRow(sql, binds, nullptr, held);
 }
 
-RowWriter::Written RowWriter::insert(const QList<QVariant> &values)
+RowWriter::Written RowWriter::insert(const QList<QVariant> &values, const QList<bool> &given)
 {
     QStringList names, marks;
     QVariantList binds;
     for (int i = 0; i < columns_.size(); ++i) {
-        if (values[i].isNull())
-            continue; // the column's default applies
+        if (!given.value(i) && values[i].isNull())
+            continue; // never written: the column's default applies
         names << column(i);
         marks << QStringLiteral("?");
         binds << session_.bindable(values[i]);
@@ -329,9 +337,16 @@ RowWriter::Written RowWriter::insert(const QList<QVariant> &values)
                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                    .arg(sqlTable_, names.join(u", "), marks.join(u", ")))
         + returning();
+    // In the user's transaction a refused insert must leave it usable:
+    // PostgreSQL aborts the whole transaction on a failed statement.
+    WriteGuard guard(session_);
+    requireBegun(guard);
     Written back;
     run(sql, binds, &back);
     readBack(values, QVariant(), true, back);
+    QSqlError error;
+    if (!guard.keep(error))
+        throwDriverError(error, name_);
     return back;
 }
 

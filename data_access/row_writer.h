@@ -16,6 +16,8 @@
 
 namespace vettrel {
 
+class WriteGuard;
+
 class RowWriter {
 public:
     // sqlTable: the name as it goes into the statement; columns: base column
@@ -37,7 +39,9 @@ public:
     Written update(const QList<int> &changed, const QList<QVariant> &values, const QList<QVariant> &original,
                    const QVariant &rowId);
     void remove(const QList<QVariant> &original, const QVariant &rowId);
-    Written insert(const QList<QVariant> &values);
+    // given: the fields the user wrote (NULL included); the others take
+    // their column's default.
+    Written insert(const QList<QVariant> &values, const QList<bool> &given);
 
 private:
     // The values a write must find still as they were read, and where
@@ -68,6 +72,8 @@ private:
     int run(const QString &sql, const QVariantList &binds, Written *back);
     // Runs an update or delete that must change exactly one row.
     int runOnOneRow(const QString &sql, const QVariantList &binds, Written *back, const Check &check);
+    // Refuses, with the engine's text, a write the engine would not begin.
+    void requireBegun(const WriteGuard &guard) const;
     // Where the engine hands nothing back: selects the written row by its
     // key or row identity, a new row by the identity the session tells or
     // by every value given (when no other row holds them all).

@@ -7,6 +7,10 @@ WriteGuard::WriteGuard(Session &session) : session_(session), db_(session.databa
 {
     if (session.inTransaction())
         mode_ = exec(QStringLiteral("SAVEPOINT vettrel_row")) ? Savepoint : None;
+    else if (session.engine() == Engine::SQLite)
+        // Its write lock at once: a deferred transaction that read first
+        // cannot wait for another writer, it is refused at its first write.
+        mode_ = exec(QStringLiteral("BEGIN IMMEDIATE"), &begun_) ? OwnStatement : Failed;
     else
         mode_ = db_.transaction() ? Own : None;
 }
@@ -18,6 +22,8 @@ void WriteGuard::undo()
         exec(QStringLiteral("RELEASE SAVEPOINT vettrel_row"));
     } else if (mode_ == Own) {
         db_.rollback();
+    } else if (mode_ == OwnStatement) {
+        exec(QStringLiteral("ROLLBACK"));
     }
     mode_ = None;
 }
@@ -31,6 +37,8 @@ bool WriteGuard::keep(QSqlError &error)
         kept = db_.commit();
         if (!kept)
             error = db_.lastError();
+    } else if (mode_ == OwnStatement) {
+        kept = exec(QStringLiteral("COMMIT"), &error);
     }
     if (kept)
         mode_ = None;
