@@ -84,6 +84,7 @@ void TADOConnection::connect()
     // attempt leaves what the linked datasets had read on screen.
     disconnect();
     session_ = std::move(fresh);
+    session_->watchTransactionEnd([this] { emit transactionEnded(); });
     connectionString_ = session_->connectionString();
     emit connectedChanged(true);
 }

@@ -82,6 +82,9 @@ signals:
     void connectedChanged(bool connected);
     // Linked components drop every query on the session before it goes.
     void aboutToDisconnect();
+    // A transaction the user began with a command ended (COMMIT, ROLLBACK):
+    // datasets that read or wrote inside it read their rows again.
+    void transactionEnded();
 
 private:
     struct UseEntry {

@@ -39,6 +39,12 @@ struct TCustomADODataSet::Private {
     std::vector<std::unique_ptr<TField>> fields;
     int current = -1;
     bool bof = true, eof = true;
+    // Rows read or written inside the user's transaction; to read again
+    // once it ended; a text of this dataset running.
+    bool inTransaction = false;
+    bool readAgain = false;
+    int running = 0;
+    QMetaObject::Connection transactionWatch;
 
     // The shared connection the dataset is open on; nullptr when closed or
     // open on its own string.
@@ -167,6 +173,11 @@ void TCustomADODataSet::open()
                 d->runner.reset();
                 close();
             });
+        if (shared)
+            d->transactionWatch = QObject::connect(shared, &TADOConnection::transactionEnded, this,
+                                                   [this] { transactionEnded(); });
+        else
+            session.watchTransactionEnd([this] { transactionEnded(); });
         if (textIsEmpty())
             throw missingPropertyError(Name(), textPropertyName());
         // A table read whole carries its row identity alongside when no key tells its rows apart.
@@ -181,6 +192,7 @@ void TCustomADODataSet::open()
                                      d->enableBCD, true, server},
                                     Name());
         StatementTrace trace = d->runner.takeTrace();
+        noteTransaction();
         if (!result->isSelect())
             throw noResultSetError(Name());
         d->rows.describe(session.describeColumns(*result, d->enableBCD), !d->rowIdAlongside.isEmpty());
@@ -204,6 +216,8 @@ void TCustomADODataSet::open()
 
 void TCustomADODataSet::release()
 {
+    QObject::disconnect(d->transactionWatch);
+    d->inTransaction = d->readAgain = false;
     d->editor.clear();
     d->rows.clear();
     if (d->own) {
@@ -248,13 +262,23 @@ int TCustomADODataSet::execute(const QString &text)
     // A statement prepared on a session closed right after cannot be kept.
     CommandRunner onceRunner;
     CommandRunner &runner = once ? onceRunner : d->runner;
-    auto q = runner.run(*session, text, d->parameters, {d->paramCheck, d->prepared && !once, true, false}, Name());
+    std::shared_ptr<QSqlQuery> q;
+    ++d->running;
+    try {
+        q = runner.run(*session, text, d->parameters, {d->paramCheck, d->prepared && !once, true, false}, Name());
+    } catch (...) {
+        --d->running;
+        readAgainIfPending();
+        throw;
+    }
+    --d->running;
     const int affected = q->numRowsAffected();
     q->finish();
     q.reset();
     onceRunner.reset();
     if (once)
         once->close();
+    readAgainIfPending();
     return affected;
 }
 
@@ -276,6 +300,7 @@ void TCustomADODataSet::fetchRows(qsizetype limit)
     };
     try {
         d->rows.fetch(limit, Name());
+        noteTransaction();
     } catch (...) {
         announce();
         throw;
@@ -587,6 +612,7 @@ void TCustomADODataSet::Cancel()
     setState(dsBrowse);
     if (d->current >= 0)
         emit rowChanged(d->current);
+    readAgainIfPending();
 }
 
 void TCustomADODataSet::Post()
@@ -596,15 +622,19 @@ void TCustomADODataSet::Post()
     RowWriter w = writer();
     if (d->state == dsEdit) {
         d->editor.postEdit(w, *d->session, d->current);
+        noteTransaction();
         setState(dsBrowse);
         emit rowChanged(d->current);
+        readAgainIfPending();
         return;
     }
     const int at = d->editor.postInsert(w, *d->session);
+    noteTransaction();
     setState(dsBrowse);
     emit rowInserted(at);
     d->current = -1;
     moveTo(at, false, false);
+    readAgainIfPending();
 }
 
 void TCustomADODataSet::Delete()
@@ -620,12 +650,47 @@ void TCustomADODataSet::Delete()
     RowWriter w = writer();
     const int at = d->current;
     d->editor.remove(w, at);
+    noteTransaction();
     emit rowRemoved(at);
     ensureRow(at);
     d->current = -1;
     const int next = std::min(at, d->rows.visibleCount() - 1);
     const bool empty = d->rows.visibleCount() == 0;
     moveTo(next, empty, empty);
+}
+
+// ---- the end of the user's transaction
+
+void TCustomADODataSet::noteTransaction()
+{
+    if (d->session && d->session->inTransaction())
+        d->inTransaction = true;
+}
+
+void TCustomADODataSet::transactionEnded()
+{
+    if (!Active() || !d->inTransaction)
+        return;
+    d->readAgain = true;
+    if (d->running == 0 && d->state == dsBrowse)
+        readAgainIfPending();
+}
+
+// Read again as at Open, on the row it was on. Should that fail, the dataset
+// stays closed: shown no rows rather than rows the database may not hold.
+void TCustomADODataSet::readAgainIfPending()
+{
+    if (!d->readAgain || !Active() || d->state != dsBrowse)
+        return;
+    const int row = d->current;
+    const TADOConnection::Use keep(d->openedOn()); // KeepConnection off closes nothing meanwhile
+    close();
+    try {
+        open();
+        if (row > 0)
+            setRecNo(row + 1);
+    } catch (const Exception &) {
+    }
 }
 
 } // namespace vettrel

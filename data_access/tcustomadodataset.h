@@ -177,6 +177,12 @@ private:
     void freeConnectionForWrite();
     void setState(TDataSetState state);
     void startInsert(bool atEnd);
+    // The user's transaction ended: rows read or written inside it may be
+    // gone (a ROLLBACK, or a COMMIT of an aborted one), so they are read
+    // again, at once or once the edit or the running text is over.
+    void transactionEnded();
+    void noteTransaction();
+    void readAgainIfPending();
 
     std::unique_ptr<Private> d;
 };

@@ -23,8 +23,13 @@ public:
     QString runLeadingStatements(const QString &nativeText) const override;
     // The rows straight from SQLite's statement (sqlite_row_cursor.cpp).
     std::unique_ptr<RowCursor> openCursor(const std::shared_ptr<QSqlQuery> &query) override;
-    // A statement of another connection runs beside a half-read one.
-    bool halfReadResultBlocks() const override { return false; }
+    // A statement of another connection runs beside a half-read one in WAL
+    // mode. A write on this connection would change what the half-read one
+    // still reads (SQLite leaves undefined whether it sees a row added
+    // meanwhile), so the rest is read first where no second connection
+    // writes: outside WAL (its lock would keep that one waiting) and inside
+    // the user's transaction (its writes belong on this connection).
+    bool halfReadResultBlocks() const override { return inTransaction() || !writesBesideHalfReadResult(); }
     // In WAL mode: a half-read statement holds a read snapshot, and once
     // another connection has written, SQLite refuses every write on this
     // one until the statement ends; a second connection writes beside it.
