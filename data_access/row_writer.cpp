@@ -184,11 +184,16 @@ int RowWriter::readRows(const std::shared_ptr<QSqlQuery> &q, Written &back, QStr
     return n;
 }
 
-int RowWriter::run(const QString &sql, const QVariantList &binds, Written *back)
+int RowWriter::run(const QString &sql, const QVariantList &binds, Written *back, WriteGuard *guard)
 {
     StatementTrace trace(session_, name_, sql);
     auto fail = [&](const QString &text, const QString &code) {
-        throw EOleException(trace.fail(text), name_, code);
+        const QString failure = trace.fail(text);
+        // Undone while the statement lives: PostgreSQL refuses to free it
+        // inside a transaction the failure aborted.
+        if (guard)
+            guard->undo();
+        throw EOleException(failure, name_, code);
     };
     // Rows handed back are read by the session's own cursor, which needs
     // the whole result (PostgreSQL's), as the open's was.
@@ -230,7 +235,7 @@ int RowWriter::runOnOneRow(const QString &sql, const QVariantList &binds, Writte
         guard.undo();
         throw lostRowError(name_);
     }
-    const int n = run(sql, binds, back);
+    const int n = run(sql, binds, back, &guard);
     if (n != 1) {
         guard.undo();
         if (n == 0)
@@ -342,7 +347,7 @@ RowWriter::Written RowWriter::insert(const QList<QVariant> &values, const QList<
     WriteGuard guard(session_);
     requireBegun(guard);
     Written back;
-    run(sql, binds, &back);
+    run(sql, binds, &back, &guard);
     readBack(values, QVariant(), true, back);
     QSqlError error;
     if (!guard.keep(error))

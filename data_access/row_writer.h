@@ -69,7 +69,8 @@ private:
     QString returning() const;
     // Runs one statement; the number of rows it changed (given `back` and
     // RETURNING: the rows it handed back, the last one into `back`).
-    int run(const QString &sql, const QVariantList &binds, Written *back);
+    // A failure undoes `guard` before the statement goes.
+    int run(const QString &sql, const QVariantList &binds, Written *back, WriteGuard *guard = nullptr);
     // Runs an update or delete that must change exactly one row.
     int runOnOneRow(const QString &sql, const QVariantList &binds, Written *back, const Check &check);
     // Refuses, with the engine's text, a write the engine would not begin.
