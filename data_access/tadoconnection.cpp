@@ -146,7 +146,8 @@ bool TADOConnection::isUsedBy(const Use *use) const
 
 void TADOConnection::checkAutoDisconnect()
 {
-    if (keepConnection_ || !session_ || disconnecting_ || !uses_.isEmpty())
+    // Closing would roll back a transaction the user began and has not ended.
+    if (keepConnection_ || !session_ || disconnecting_ || !uses_.isEmpty() || session_->inTransaction())
         return;
     disconnect();
 }

@@ -252,7 +252,10 @@ void TestUserTransaction::commitKeepsThePostsOnlyThen()
 {
     onEngine([&](const EngineProfile &db) {
         OnOneConnection c(db);
+        // Nothing open after the BEGIN: a pending transaction keeps the connection all the same.
+        c.connection.setKeepConnection(false);
         c.run(beginText(db));
+        QVERIFY(c.connection.Connected());
         c.table.Open();
         c.rename(1, QStringLiteral("uno"));
         c.append(4, QStringLiteral("four"));
