@@ -1,85 +1,28 @@
 #include "data_access/filter/filter_values.h"
+#include "data_access/value_text.h"
 
 namespace vettrel {
 
 namespace filter_values {
 namespace {
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+using value_text::Cursor;
 
-// Reads minDigits..maxDigits ASCII digits at i; stops at the first non-digit.
-bool readNumber(QStringView s, qsizetype &i, int minDigits, int maxDigits, int &value)
+// Z, or +hh[:mm] / -hh[:mm] / +hhmm, as database drivers write a zone.
+bool skipZone(Cursor<QChar> &c)
 {
-    int n = 0;
-    value = 0;
-    while (i < s.size() && isDigit(s[i])) {
-        if (++n > maxDigits)
-            return false;
-        value = value * 10 + (s[i].unicode() - u'0');
-        ++i;
-    }
-    return n >= minDigits;
-}
-
-bool skipChar(QStringView s, qsizetype &i, char16_t c)
-{
-    if (i < s.size() && s[i] == c) {
-        ++i;
+    if (c.skip('Z'))
         return true;
-    }
-    return false;
-}
-
-void skipBlanks(QStringView s, qsizetype &i)
-{
-    while (i < s.size() && s[i].isSpace())
-        ++i;
-}
-
-// hh:mm[:ss[.z...]], the hours already read.
-bool readTimeRest(QStringView s, qsizetype &i, int hours, QTime &out)
-{
-    int minutes = 0, seconds = 0, ms = 0;
-    if (!skipChar(s, i, u':') || !readNumber(s, i, 2, 2, minutes))
-        return false;
-    if (skipChar(s, i, u':')) {
-        if (!readNumber(s, i, 2, 2, seconds))
-            return false;
-        if (skipChar(s, i, u'.')) {
-            int digits = 0;
-            while (i < s.size() && isDigit(s[i])) {
-                if (digits < 3)
-                    ms = ms * 10 + (s[i].unicode() - u'0');
-                ++digits;
-                ++i;
-            }
-            if (digits == 0)
-                return false;
-            for (; digits < 3; ++digits)
-                ms *= 10;
-        }
-    }
-    if (!QTime::isValid(hours, minutes, seconds, ms))
-        return false;
-    out = QTime(hours, minutes, seconds, ms);
-    return true;
-}
-
-bool skipZone(QStringView s, qsizetype &i)
-{
-    if (skipChar(s, i, u'Z'))
+    if (!c.peek('+') && !c.peek('-'))
         return true;
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
-        ++i;
-        int hours = 0, minutes = 0;
-        if (!readNumber(s, i, 2, 2, hours))
-            return false;
-        skipChar(s, i, u':');
-        if (i < s.size() && isDigit(s[i]) && !readNumber(s, i, 2, 2, minutes))
-            return false;
-        return hours <= 23 && minutes <= 59;
-    }
-    return true;
+    ++c.p;
+    int hours = 0, minutes = 0;
+    if (!c.number(2, 2, hours))
+        return false;
+    c.skip(':');
+    if (!c.atEnd() && value_text::isDigit(*c.p) && !c.number(2, 2, minutes))
+        return false;
+    return hours <= 23 && minutes <= 59;
 }
 
 } // namespace
@@ -87,14 +30,14 @@ bool skipZone(QStringView s, qsizetype &i)
 DateText readDate(QStringView s, bool allowZone)
 {
     DateText r;
-    qsizetype i = 0;
-    skipBlanks(s, i);
+    Cursor<QChar> c = value_text::cursor(s.data(), std::size_t(s.size()));
+    c.skipBlanks();
     int first = 0;
-    const qsizetype start = i;
-    if (!readNumber(s, i, 1, 4, first) || i >= s.size())
+    const QChar *start = c.p;
+    if (!c.number(1, 4, first) || c.atEnd())
         return r;
-    const int firstDigits = int(i - start);
-    const QChar sep = s[i];
+    const int firstDigits = int(c.p - start);
+    const QChar sep = *c.p;
     int hours = -1;
     if (sep == u':') {
         if (firstDigits > 2)
@@ -102,14 +45,13 @@ DateText readDate(QStringView s, bool allowZone)
         hours = first;
     } else {
         int a = 0, b = 0, year = 0, month = 0, day = 0;
-        ++i;
+        ++c.p;
         if (sep == u'-') {
-            if (firstDigits != 4 || !readNumber(s, i, 1, 2, a) || !skipChar(s, i, u'-') || !readNumber(s, i, 1, 2, b))
+            if (firstDigits != 4 || !c.number(1, 2, a) || !c.skip('-') || !c.number(1, 2, b))
                 return r;
             year = first, month = a, day = b;
         } else if (sep == u'.' || sep == u'/') {
-            if (firstDigits > 2 || !readNumber(s, i, 1, 2, a) || !skipChar(s, i, sep.unicode())
-                || !readNumber(s, i, 4, 4, year))
+            if (firstDigits > 2 || !c.number(1, 2, a) || !c.skip(char(sep.unicode())) || !c.number(4, 4, year))
                 return r;
             if (sep == u'.')
                 day = first, month = a;
@@ -118,30 +60,32 @@ DateText readDate(QStringView s, bool allowZone)
         } else {
             return r;
         }
-        if (!QDate::isValid(year, month, day))
+        if (!value_text::isValidDate(year, month, day))
             return r;
         r.hasDate = true;
         r.date = QDate(year, month, day);
-        const qsizetype beforeGap = i;
-        const bool tee = skipChar(s, i, u'T');
+        const QChar *beforeGap = c.p;
+        const bool tee = c.skip('T');
         if (!tee)
-            skipBlanks(s, i);
-        if (i > beforeGap && i < s.size() && isDigit(s[i])) {
-            if (!readNumber(s, i, 1, 2, hours))
+            c.skipBlanks();
+        if (c.p > beforeGap && !c.atEnd() && value_text::isDigit(*c.p)) {
+            if (!c.number(1, 2, hours))
                 return {};
         } else if (tee) {
             return {};
         }
     }
     if (hours >= 0) {
-        if (!readTimeRest(s, i, hours, r.time))
+        value_text::Clock clock;
+        if (!value_text::readClockRest(c, hours, clock))
             return {};
+        r.time = QTime(clock.hour, clock.minute, clock.second, clock.msec);
         r.hasTime = true;
-        if (allowZone && !skipZone(s, i))
+        if (allowZone && !skipZone(c))
             return {};
     }
-    skipBlanks(s, i);
-    if (i != s.size())
+    c.skipBlanks();
+    if (!c.atEnd())
         return {};
     r.ok = true;
     return r;
@@ -149,32 +93,16 @@ DateText readDate(QStringView s, bool allowZone)
 
 bool readDecimal(QStringView s, DecimalDigits &out)
 {
-    qsizetype i = 0;
-    skipBlanks(s, i);
-    bool negative = false;
-    if (i < s.size() && (s[i] == u'-' || s[i] == u'+'))
-        negative = s[i++] == u'-';
-    const qsizetype wholeStart = i;
-    while (i < s.size() && isDigit(s[i]))
-        ++i;
-    QStringView whole = s.sliced(wholeStart, i - wholeStart);
-    QStringView fraction;
-    if (skipChar(s, i, u'.')) {
-        const qsizetype fracStart = i;
-        while (i < s.size() && isDigit(s[i]))
-            ++i;
-        fraction = s.sliced(fracStart, i - fracStart);
-    }
-    if (whole.isEmpty() && fraction.isEmpty())
+    Cursor<QChar> c = value_text::cursor(s.data(), std::size_t(s.size()));
+    value_text::DecimalSpan<QChar> d;
+    if (!value_text::readDecimal(c, d))
         return false;
-    skipBlanks(s, i);
-    if (i != s.size())
-        return false;
+    QStringView whole(d.whole, qsizetype(d.wholeSize)), fraction(d.fraction, qsizetype(d.fractionSize));
     while (!whole.isEmpty() && whole.front() == u'0')
         whole = whole.sliced(1);
     while (!fraction.isEmpty() && fraction.back() == u'0')
         fraction.chop(1);
-    out.negative = negative && !(whole.isEmpty() && fraction.isEmpty());
+    out.negative = d.negative && !(whole.isEmpty() && fraction.isEmpty());
     out.whole = whole;
     out.fraction = fraction;
     return true;

@@ -1,4 +1,5 @@
 #include "data_access/providers/row_fill.h"
+#include "data_access/value_text.h"
 #include <QLocale>
 #include <cmath>
 
@@ -22,67 +23,6 @@ bool scaledMantissa(double v, int scale, std::int64_t &mantissa)
     return true;
 }
 
-// The blanks QChar::isSpace() finds in ASCII.
-bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-constexpr std::int64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000,
-                                   10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000,
-                                   1000000000000000, 10000000000000000, 100000000000000000, 1000000000000000000};
-constexpr int kMaxFastDigits = 18; // any 18 digits fit an int64
-
-// [blanks][+|-]digits[.digits][blanks] as Decimal::fromString() reads it,
-// then brought to `want` digits after the point (-1: as written) when that
-// is exact; false for anything the fast path leaves to Decimal.
-bool readDecimalBytes(const char *p, const char *end, int want, std::int64_t &mantissa, int &scale)
-{
-    const auto isDigit = [&p, end] { return p != end && unsigned(std::uint8_t(*p)) - '0' < 10; };
-    while (p != end && isAsciiSpace(*p))
-        ++p;
-    bool negative = false;
-    if (p != end && (*p == '-' || *p == '+'))
-        negative = *p++ == '-';
-    // Unsigned, so that a text of too many digits wraps before it is refused.
-    std::uint64_t m = 0;
-    const char *const whole = p;
-    while (p != end && *p == '0')
-        ++p;
-    const char *significantFrom = p;
-    while (isDigit())
-        m = m * 10 + unsigned(*p++ - '0');
-    bool any = p != whole;
-    int significant = int(p - significantFrom), fraction = 0;
-    if (p != end && *p == '.') {
-        const char *const point = ++p;
-        if (significant == 0) // zeros after the point before the first digit that counts
-            while (p != end && *p == '0')
-                ++p;
-        significantFrom = p;
-        while (isDigit())
-            m = m * 10 + unsigned(*p++ - '0');
-        significant += int(p - significantFrom);
-        fraction = int(p - point);
-        any = any || fraction > 0;
-    }
-    while (p != end && isAsciiSpace(*p))
-        ++p;
-    if (!any || p != end || significant > kMaxFastDigits || fraction > kMaxFastDigits)
-        return false;
-    auto value = std::int64_t(m);
-    if (want >= 0 && want != fraction) {
-        if (want > fraction) {
-            if (want - fraction > kMaxFastDigits || __builtin_mul_overflow(value, kPow10[want - fraction], &value))
-                return false;
-        } else {
-            if (value % kPow10[fraction - want] != 0)
-                return false;
-            value /= kPow10[fraction - want];
-        }
-        fraction = want;
-    }
-    mantissa = negative ? -value : value;
-    scale = fraction;
-    return true;
-}
 } // namespace
 
 std::optional<Decimal> decimalOf(const QVariant &v, int scale)
@@ -122,7 +62,8 @@ bool RowFill::appendDecimalText(int column, const char *text, std::size_t size)
 {
     std::int64_t m;
     int scale;
-    return readDecimalBytes(text, text + size, columns_[column].scale, m, scale) && store_.appendDecimal(column, m, scale);
+    return value_text::readDecimalMantissa(text, size, columns_[column].scale, m, scale)
+        && store_.appendDecimal(column, m, scale);
 }
 
 bool RowFill::appendExactDecimal(int column, double v)

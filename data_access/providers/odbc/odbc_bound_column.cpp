@@ -1,6 +1,7 @@
 #include "data_access/providers/odbc/odbc_bound_column.h"
 #include "data_access/decimal.h"
 #include "data_access/providers/odbc/odbc_session.h"
+#include "data_access/value_text.h"
 #include <QDate>
 #include <cstring>
 
@@ -55,49 +56,7 @@ SQLLEN firstCellBytes(OdbcBoundColumn::Kind kind, qsizetype size)
     return 0;
 }
 
-constexpr std::int64_t kEpochJulianDay = 2440588;
-
-bool digits(const char *p, int n, int &v)
-{
-    v = 0;
-    for (int i = 0; i < n; ++i) {
-        if (p[i] < '0' || p[i] > '9')
-            return false;
-        v = v * 10 + (p[i] - '0');
-    }
-    return true;
-}
-
-// "hh:mm:ss" with a fraction of one to three digits or none: what Qt's
-// ISO reading takes to the millisecond.
-bool parseClock(const char *p, SQLLEN n, QTime &time)
-{
-    int h, m, s, ms = 0;
-    if (n < 8 || p[2] != ':' || p[5] != ':' || !digits(p, 2, h) || !digits(p + 3, 2, m) || !digits(p + 6, 2, s))
-        return false;
-    if (n > 8) {
-        const int fraction = int(n - 9);
-        if (p[8] != '.' || fraction < 1 || fraction > 3 || !digits(p + 9, fraction, ms))
-            return false;
-        for (int i = fraction; i < 3; ++i)
-            ms *= 10;
-    }
-    if (!QTime::isValid(h, m, s, ms))
-        return false;
-    time = QTime(h, m, s, ms);
-    return true;
-}
-
-// "yyyy-MM-dd hh:mm:ss[.zzz]", with a space or a T.
-bool parseDateTime(const char *p, SQLLEN n, QDate &date, QTime &time)
-{
-    int y, m, d;
-    if (n < 19 || p[4] != '-' || p[7] != '-' || (p[10] != ' ' && p[10] != 'T') || !digits(p, 4, y)
-        || !digits(p + 5, 2, m) || !digits(p + 8, 2, d) || !QDate::isValid(y, m, d))
-        return false;
-    date = QDate(y, m, d);
-    return parseClock(p + 11, n - 11, time);
-}
+using namespace value_text;
 
 bool isWholeNumberColumn(TFieldType t) { return t == ftInteger || t == ftLargeint || t == ftBoolean; }
 
@@ -261,6 +220,8 @@ void OdbcBoundColumn::appendDecimal(RowFill &fill, int column, const Cell &c)
 {
     // As RowFill reads Qt's text of an exact decimal, without a QString
     // for the usual lengths.
+    if (fill.appendDecimalText(column, c.data, std::size_t(c.indicator)))
+        return;
     RowStore &store = fill.store();
     std::optional<Decimal> d;
     if (c.indicator <= kDecimalChars) {
@@ -287,19 +248,23 @@ void OdbcBoundColumn::appendDecimal(RowFill &fill, int column, const Cell &c)
 
 bool OdbcBoundColumn::appendTime(RowStore &store, int column, const Cell &c)
 {
+    // "hh:mm:ss[.zzz]" and "yyyy-MM-dd hh:mm:ss[.zzz]" (a space or a T):
+    // what Qt's ISO reading takes to the millisecond.
     const TFieldType type = store.columnType(column);
-    QTime time;
+    Cursor<char> text = cursor(c.data, std::size_t(c.indicator));
+    Clock clock;
     if (qtType_.id() == QMetaType::QTime) {
-        if (type != ftTime || !parseClock(c.data, c.indicator, time))
+        if (type != ftTime || !readMillisecondClock(text, clock) || !text.atEnd())
             return false;
-        store.appendInt(column, time.msecsSinceStartOfDay());
+        store.appendInt(column, clock.msecsOfDay());
         return true;
     }
-    QDate date;
-    if (type != ftDateTime || !parseDateTime(c.data, c.indicator, date, time))
+    std::int64_t julian;
+    if (type != ftDateTime || !readIsoDate(text, julian) || !(text.skip(' ') || text.skip('T'))
+        || !readMillisecondClock(text, clock) || !text.atEnd())
         return false;
-    const std::int64_t local = (date.toJulianDay() - kEpochJulianDay) * LocalTimeConverter::kMsecsPerDay + time.msecsSinceStartOfDay();
-    const std::optional<std::int64_t> epoch = localTime_.toEpoch(local, date, time);
+    const std::optional<std::int64_t> epoch =
+        localTime_.toEpoch((julian - kEpochJulianDay) * kMsecsPerDay + clock.msecsOfDay());
     return epoch && store.appendDateTime(column, *epoch, Qt::LocalTime);
 }
 

@@ -3,7 +3,7 @@
 // rowset in the C type the column is read in, with its length or null
 // indicator. A cell longer than its buffer is read again whole with
 // SQLGetData, once the cursor has positioned its row.
-#include "data_access/providers/odbc/local_time_converter.h"
+#include "data_access/local_time_converter.h"
 #include "data_access/providers/row_fill.h"
 #include <QMetaType>
 #include <QStringEncoder>

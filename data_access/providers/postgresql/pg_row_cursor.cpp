@@ -3,6 +3,7 @@
 #include "data_access/providers/postgresql/pg_server_cursor.h"
 #include "data_access/providers/postgresql/pg_session.h"
 #include "data_access/providers/session.h"
+#include "data_access/value_text.h"
 #include <QDateTime>
 #include <charconv>
 #include <algorithm>
@@ -24,100 +25,7 @@ bool parseDouble(const char *p, int size, double &v)
     return ec == std::errc() && end == p + size;
 }
 
-// "-123.4500" as its mantissa and digits after the point, within 18 digits.
-bool parseDecimal(const char *p, int size, std::int64_t &mantissa, int &scale)
-{
-    const char *end = p + size;
-    const bool negative = p < end && *p == '-';
-    if (negative)
-        ++p;
-    std::int64_t m = 0;
-    int digits = 0;
-    scale = -1;
-    for (; p < end; ++p) {
-        if (*p == '.' && scale < 0) {
-            scale = 0;
-            continue;
-        }
-        if (*p < '0' || *p > '9' || ++digits > 18)
-            return false;
-        m = m * 10 + (*p - '0');
-        if (scale >= 0)
-            ++scale;
-    }
-    if (digits == 0)
-        return false;
-    scale = std::max(scale, 0);
-    mantissa = negative ? -m : m;
-    return true;
-}
-
-bool digitsAt(const char *p, int count, int &v)
-{
-    v = 0;
-    for (int i = 0; i < count; ++i) {
-        if (p[i] < '0' || p[i] > '9')
-            return false;
-        v = v * 10 + (p[i] - '0');
-    }
-    return true;
-}
-
-// "2024-02-29" at the start of p; other forms (BC, infinity, years past
-// 9999) are left to Qt.
-bool parseDate(const char *p, int size, QDate &date)
-{
-    int y, m, d;
-    if (size < 10 || p[4] != '-' || p[7] != '-' || !digitsAt(p, 4, y) || !digitsAt(p + 5, 2, m)
-        || !digitsAt(p + 8, 2, d))
-        return false;
-    date = QDate(y, m, d);
-    return date.isValid();
-}
-
-// "10:11:12" with up to three digits of a fraction, which a QTime holds
-// exactly; returns the characters read, 0 when it is not such a time.
-int parseClock(const char *p, int size, QTime &time)
-{
-    int h, m, s, ms = 0;
-    if (size < 8 || p[2] != ':' || p[5] != ':' || !digitsAt(p, 2, h) || !digitsAt(p + 3, 2, m)
-        || !digitsAt(p + 6, 2, s))
-        return 0;
-    int used = 8;
-    if (used < size && p[used] == '.') {
-        int digits = 0;
-        for (++used; used < size && p[used] >= '0' && p[used] <= '9'; ++used)
-            if (++digits > 3)
-                return 0; // microseconds: the exact text is kept (Session::exactValue)
-        int f;
-        if (digits == 0 || !digitsAt(p + 9, digits, f))
-            return 0;
-        ms = digits == 1 ? f * 100 : digits == 2 ? f * 10 : f;
-    }
-    time = QTime(h, m, s, ms);
-    return time.isValid() ? used : 0;
-}
-
-// A zone as the server writes it: +03, -11, +05:30, +00:00:30; seconds east.
-bool parseZone(const char *p, int size, int &seconds)
-{
-    if (size < 3 || (p[0] != '+' && p[0] != '-'))
-        return false;
-    int h, m = 0, s = 0;
-    if (!digitsAt(p + 1, 2, h))
-        return false;
-    if (size >= 6 && p[3] == ':' && !digitsAt(p + 4, 2, m))
-        return false;
-    if (size >= 9 && p[6] == ':' && !digitsAt(p + 7, 2, s))
-        return false;
-    if (size != 3 && size != 6 && size != 9)
-        return false;
-    seconds = (p[0] == '-' ? -1 : 1) * (h * 3600 + m * 60 + s);
-    return true;
-}
-
-constexpr std::int64_t kEpochJulianDay = 2440588;
-constexpr std::int64_t kMsecsPerDay = 86400000;
+using namespace value_text;
 
 int hexDigit(char c)
 {
@@ -238,7 +146,6 @@ void PgRowCursor::readCell(RowFill &fill, int c, Parse parse)
     const int size = PQgetlength(result_, row_, c);
     std::int64_t i;
     double d;
-    int scale;
     switch (parse) {
     case Parse::Int:
         if (parseInt(p, size, i))
@@ -249,8 +156,7 @@ void PgRowCursor::readCell(RowFill &fill, int c, Parse parse)
             return store.appendDouble(c, d);
         break;
     case Parse::Decimal:
-        if (parseDecimal(p, size, i, scale) && (fill.scale(c) < 0 || fill.scale(c) == scale)
-            && store.appendDecimal(c, i, scale))
+        if (fill.appendDecimalText(c, p, std::size_t(size)))
             return;
         break;
     case Parse::Bool:
@@ -258,39 +164,42 @@ void PgRowCursor::readCell(RowFill &fill, int c, Parse parse)
     case Parse::Text:
         return store.appendText(c, p, std::size_t(size));
     case Parse::Date: {
-        QDate date;
-        if (size == 10 && parseDate(p, size, date))
-            return store.appendInt(c, date.toJulianDay());
+        // The forms it does not read (BC, infinity) go the exact way.
+        Cursor<char> text = cursor(p, std::size_t(size));
+        std::int64_t julian;
+        if (readIsoDate(text, julian) && text.atEnd())
+            return store.appendInt(c, julian);
         break;
     }
     case Parse::Time: {
-        QTime time;
-        if (parseClock(p, size, time) == size)
-            return store.appendInt(c, time.msecsSinceStartOfDay());
+        Cursor<char> text = cursor(p, std::size_t(size));
+        Clock clock;
+        if (readMillisecondClock(text, clock) && text.atEnd())
+            return store.appendInt(c, clock.msecsOfDay());
         break;
     }
     case Parse::Timestamp: case Parse::TimestampTz: {
-        // As Qt's driver reads them: a local time, and an instant shown in local time.
-        QDate date;
-        QTime time;
-        const int clock = size > 11 && p[10] == ' ' && parseDate(p, size, date) ? parseClock(p + 11, size - 11, time) : 0;
-        if (clock == 0)
+        // As Qt's driver reads them: a local time, and an instant shown in
+        // local time. Microseconds go the exact way.
+        Cursor<char> text = cursor(p, std::size_t(size));
+        std::int64_t julian;
+        Clock clock;
+        if (!readIsoDate(text, julian) || !text.skip(' ') || !readMillisecondClock(text, clock))
             break;
-        const int rest = size - 11 - clock;
+        const std::int64_t wallClock = (julian - kEpochJulianDay) * kMsecsPerDay + clock.msecsOfDay();
         std::int64_t msecs;
         if (parse == Parse::Timestamp) {
-            if (rest != 0)
+            if (!text.atEnd())
                 break;
-            const std::optional<std::int64_t> local = localMsecs(date, time);
-            if (!local)
+            const std::optional<std::int64_t> epoch = localTime_.toEpoch(wallClock);
+            if (!epoch)
                 break; // near a change of offset: as Qt reads it
-            msecs = *local;
+            msecs = *epoch;
         } else {
             int zone;
-            if (!parseZone(p + 11 + clock, rest, zone))
+            if (!readZone(text, zone) || !text.atEnd())
                 break;
-            msecs = (date.toJulianDay() - kEpochJulianDay) * kMsecsPerDay + time.msecsSinceStartOfDay()
-                - std::int64_t(zone) * 1000;
+            msecs = wallClock - std::int64_t(zone) * 1000;
         }
         if (store.appendDateTime(c, msecs, Qt::LocalTime))
             return;
@@ -304,27 +213,6 @@ void PgRowCursor::readCell(RowFill &fill, int c, Parse parse)
         break;
     }
     fill.append(c, qtValue(fill, c));
-}
-
-std::optional<std::int64_t> PgRowCursor::localMsecs(const QDate &date, const QTime &time)
-{
-    const std::int64_t day = date.toJulianDay(), midnight = (day - kEpochJulianDay) * kMsecsPerDay;
-    auto found = dayOffsets_.find(day);
-    if (found == dayOffsets_.end()) {
-        // Steady: one offset from before the day's first instant anywhere on
-        // earth to after its last, so every wall-clock time of the day is one
-        // instant, its value less the offset. Asked of localtime only: mktime
-        // would change the guess it starts from, which decides Qt's reading
-        // of a repeated hour.
-        const auto offsetAt = [](std::int64_t msecs) {
-            return std::int64_t(QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime).offsetFromUtc()) * 1000;
-        };
-        const std::int64_t before = offsetAt(midnight - 15 * 3600000), after = offsetAt(midnight + 39 * 3600000);
-        found = dayOffsets_.emplace(day, before == after ? std::optional<std::int64_t>(before) : std::nullopt).first;
-    }
-    if (!found->second)
-        return std::nullopt;
-    return midnight + time.msecsSinceStartOfDay() - *found->second;
 }
 
 QVariant PgRowCursor::qtValue(const RowFill &fill, int column)

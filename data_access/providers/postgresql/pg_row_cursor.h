@@ -4,12 +4,12 @@
 // server cursor), each value parsed by its column's type oid without a
 // QVariant or a UTF-16 copy. Types it does not parse itself are read the
 // way Qt's driver reads them, from the same result.
+#include "data_access/local_time_converter.h"
 #include "data_access/providers/row_cursor.h"
 #include <libpq-fe.h>
 #include <QSqlQuery>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace vettrel {
@@ -34,9 +34,6 @@ private:
     void readCell(RowFill &fill, int column, Parse parse);
     // Qt's value of a cell, as the driver's own cursor gives it.
     QVariant qtValue(const RowFill &fill, int column);
-    // A local date and time as Qt's QDateTime reads it, in msecs since the
-    // epoch; nullopt on a day the zone's offset changes.
-    std::optional<std::int64_t> localMsecs(const QDate &date, const QTime &time);
 
     Session &session_;
     std::shared_ptr<QSqlQuery> page_;
@@ -46,10 +43,7 @@ private:
     bool onQtRow_ = false; // page_ stands on row_ for qtValue
     std::vector<Parse> parse_;
     QByteArray bytes_; // bytea, decoded
-    // The local zone's offset by Julian day, for the days it is the same all
-    // through: asking the C library per value costs a system call (mktime
-    // looks at /etc/localtime each time). nullopt: the offset changes that day.
-    std::unordered_map<std::int64_t, std::optional<std::int64_t>> dayOffsets_;
+    LocalTimeConverter localTime_;
 };
 
 } // namespace vettrel
