@@ -5,6 +5,8 @@
 #include "data_access/precise_time.h"
 #include <QDateTime>
 #include <QRegularExpression>
+#include <cmath>
+#include <limits>
 
 namespace vettrel {
 
@@ -14,14 +16,85 @@ QString fieldText(const QVariant &value)
         return {};
     if (value.typeId() == qMetaTypeId<Decimal>())
         return value.value<Decimal>().toString();
+    // Fractional seconds only where the value has them, so the text typed
+    // back is the value shown; doubles as PostgreSQL writes its specials.
     switch (value.typeId()) {
     case QMetaType::QDate: return value.toDate().toString(Qt::ISODate);
-    case QMetaType::QTime: return value.toTime().toString(Qt::ISODateWithMs);
-    case QMetaType::QDateTime: return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case QMetaType::Double: return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QTime: {
+        const QTime t = value.toTime();
+        return t.toString(t.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                            : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        if (std::isnan(d))
+            return QStringLiteral("NaN");
+        if (std::isinf(d))
+            return d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+        if (d == 0 && std::signbit(d))
+            return QStringLiteral("-0");
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
     default: return value.toString();
     }
 }
+
+namespace {
+// "Infinity", "-Infinity" and "NaN" as PostgreSQL writes them, any case, and "inf".
+double typedDouble(const QString &text, bool &ok)
+{
+    QStringView t(text);
+    const bool negative = t.startsWith(u'-');
+    if (negative || t.startsWith(u'+'))
+        t = t.sliced(1);
+    if (t.compare(u"infinity", Qt::CaseInsensitive) == 0 || t.compare(u"inf", Qt::CaseInsensitive) == 0) {
+        ok = true;
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    }
+    if (t.compare(u"nan", Qt::CaseInsensitive) == 0) {
+        ok = true;
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return text.toDouble(&ok);
+}
+
+// Qt's years before Christ are negative (44 BC is -44, there is no year 0).
+QDate beforeChrist(QDate d) { return QDate(-d.year(), d.month(), d.day()); }
+
+// A date as shown: ISO, or with " BC" after it as PostgreSQL writes it
+// (kept as the text, which is what the engine gets).
+QVariant typedDate(const QString &text, bool &ok)
+{
+    const bool bc = text.endsWith(QLatin1String(" BC"), Qt::CaseInsensitive);
+    const QString iso = bc ? text.chopped(3).trimmed() : text;
+    static const QRegularExpression form(QStringLiteral(R"(^\d{4,}-\d\d-\d\d$)"));
+    const QDate d = form.match(iso).hasMatch() ? QDate::fromString(iso, Qt::ISODate) : QDate();
+    ok = d.isValid();
+    if (!ok || !bc)
+        return d;
+    return QVariant::fromValue(PreciseTime{beforeChrist(d), text});
+}
+
+// A date-time as shown: "yyyy-MM-dd HH:mm:ss[.fraction]", a T for the
+// space, " BC" after it.
+QVariant typedDateTime(const QString &text, bool &ok)
+{
+    const bool bc = text.endsWith(QLatin1String(" BC"), Qt::CaseInsensitive);
+    const QString shown = bc ? text.chopped(3).trimmed() : text;
+    QDateTime dt = QDateTime::fromString(shown, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid())
+        dt = QDateTime::fromString(shown, Qt::ISODateWithMs);
+    ok = dt.isValid();
+    if (!ok || !bc)
+        return dt;
+    dt.setDate(beforeChrist(dt.date()));
+    return QVariant::fromValue(PreciseTime{dt, text});
+}
+} // namespace
 
 QString TField::FieldName() const { return dataSet_->fieldName(index_); }
 TFieldType TField::DataType() const { return dataSet_->fieldType(index_); }
@@ -39,7 +112,7 @@ void TField::setAsString(const QString &text)
     QVariant v;
     switch (DataType()) {
     case ftInteger: case ftLargeint: v = text.trimmed().toLongLong(&ok); break;
-    case ftFloat: v = text.trimmed().toDouble(&ok); break;
+    case ftFloat: v = typedDouble(text.trimmed(), ok); break;
     case ftBCD: {
         const auto d = Decimal::fromString(text);
         ok = d.has_value();
@@ -53,8 +126,12 @@ void TField::setAsString(const QString &text)
         v = t == u"true" || t == u"1";
         break;
     }
-    case ftDate: { const QDate d = QDate::fromString(text.trimmed(), Qt::ISODate); ok = d.isValid(); v = d; break; }
+    case ftDate: v = typedDate(text.trimmed(), ok); break;
     case ftTime: {
+        if (text.trimmed() == u"24:00:00") { // PostgreSQL's end of the day, past any QTime
+            v = QVariant::fromValue(PreciseTime{QTime(23, 59, 59, 999), text.trimmed()});
+            break;
+        }
         QTime t = QTime::fromString(text.trimmed(), Qt::ISODateWithMs);
         // A time with its zone after it ("10:20:30+03"): the text keeps the zone.
         static const QRegularExpression zone(QStringLiteral(R"([+-]\d\d(:?\d\d)?$)"));
@@ -69,14 +146,7 @@ void TField::setAsString(const QString &text)
         v = t;
         break;
     }
-    case ftDateTime: {
-        QDateTime dt = QDateTime::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (!dt.isValid())
-            dt = QDateTime::fromString(text.trimmed(), Qt::ISODateWithMs);
-        ok = dt.isValid();
-        v = dt;
-        break;
-    }
+    case ftDateTime: v = typedDateTime(text.trimmed(), ok); break;
     case ftBlob: v = text.toUtf8(); break;
     default: v = text; break;
     }

@@ -84,14 +84,14 @@ void TestColumnTypes::embeddedTypes_data()
     QTest::newRow("DATETIME") << "dt" << 1 << true << int(ftDateTime) << "2020-01-15 00:00:00";
     QTest::newRow("DATETIME2(7), 7 digits kept") << "dt2" << 1 << true << int(ftDateTime) << "2020-01-15 10:20:30.1234567";
     QTest::newRow("SMALLDATETIME") << "sdt" << 1 << true << int(ftDateTime) << "2020-01-15 10:20:00";
-    QTest::newRow("TIME") << "t" << 1 << true << int(ftTime) << "10:20:30.000";
+    QTest::newRow("TIME") << "t" << 1 << true << int(ftTime) << "10:20:30";
     QTest::newRow("MONEY, scale 4") << "m" << 1 << true << int(ftBCD) << "10.5000";
     QTest::newRow("MONEY without BCD") << "m" << 1 << false << int(ftFloat) << "10.5";
     QTest::newRow("DECIMAL_TEXT(14,2)") << "dec" << 1 << true << int(ftBCD) << "7.00";
     QTest::newRow("DECIMAL_TEXT without BCD") << "dec" << 1 << false << int(ftFloat) << "7";
     QTest::newRow("BIGINT beyond a double") << "bi" << 1 << true << int(ftLargeint) << "9007199254740993";
     QTest::newRow("DATE, a leap day") << "d" << 3 << true << int(ftDate) << "2024-02-29";
-    QTest::newRow("DATETIME before 1970") << "dt" << 3 << true << int(ftDateTime) << "1969-12-31 23:59:59";
+    QTest::newRow("DATETIME before 1970") << "dt" << 3 << true << int(ftDateTime) << "1969-12-31 23:59:59.500";
     QTest::newRow("DATE that is none: its text") << "d" << 4 << true << int(ftDate) << "2023-02-29";
     QTest::newRow("DATETIME that is none: its text") << "dt" << 4 << true << int(ftDateTime) << "2023-13-01 10:00:00";
     QTest::newRow("VARBINARY") << "vb" << 1 << true << int(ftBlob) << QString(); // how a blob shows is the grid's matter

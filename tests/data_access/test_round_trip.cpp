@@ -27,6 +27,8 @@ private slots:
     void editingOneCellKeepsTheRest();
     void editsColumnsTheEngineCannotCompare_data();
     void editsColumnsTheEngineCannotCompare();
+    void typedAsShownIsStored_data();
+    void typedAsShownIsStored();
 
 private:
     void roundTrip(const EngineProfile &db, bool server, bool bcd, const QStringList &before);
@@ -131,7 +133,8 @@ QString nativeConnection(const EngineProfile &engine, const QString &dir)
 
 // The cells by id and column, as the engine's own client reads `texts`
 // (column, expression) as text.
-QMap<int, QStringList> storedTexts(const QString &connectionString, const QList<std::pair<QString, QString>> &texts)
+QMap<int, QStringList> storedTexts(const QString &connectionString, const QList<std::pair<QString, QString>> &texts,
+                                   const QString &table = QStringLiteral("rt_values"))
 {
     QStringList textColumns, expressions;
     for (const auto &[column, expression] : texts) {
@@ -140,7 +143,7 @@ QMap<int, QStringList> storedTexts(const QString &connectionString, const QList<
     }
     auto session = openSession(connectionString, cmUnknown, std::nullopt);
     QSqlQuery q = session->newQuery(true, true);
-    if (!q.exec(QStringLiteral("SELECT id, %1 FROM rt_values").arg(expressions.join(u", "))))
+    if (!q.exec(QStringLiteral("SELECT id, %1 FROM %2").arg(expressions.join(u", "), table)))
         qFatal("%s", qPrintable(q.lastError().text()));
     QMap<int, QStringList> rows;
     while (q.next()) {
@@ -437,6 +440,84 @@ void TestRoundTrip::editsColumnsTheEngineCannotCompare()
     t.FieldByName(QStringLiteral("f4")).setValue(4.5);
     QVERIFY_THROWS_EXCEPTION(EOleException, t.Post());
     QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM rt_values WHERE f4 = 3.5")), 1);
+}
+
+void TestRoundTrip::typedAsShownIsStored_data() { addEngineRows(); }
+
+// A text typed into a cell, in the form the grid shows values, is what the
+// engine holds after the post (read past the driver on a session of its
+// own) and what the grid shows after opening again. Faults this pins:
+// milliseconds shown nowhere and dropped by an edit, 44 BC stored as 44 AD,
+// 24:00:00 as midnight, -0 as 0, Infinity refused.
+void TestRoundTrip::typedAsShownIsStored()
+{
+    USE_ENGINE(db);
+    const bool pg = pgFamily(db), odbc = db.name.startsWith(u"odbc");
+    struct Case {
+        const char *column, *typed, *held; // held: the engine's own text of it
+        bool onOdbc;
+        const char *heldOverOdbc = nullptr; // held, where the ODBC driver writes it another way
+    };
+    const QList<Case> pgCases{
+        {"ts", "2021-03-14 04:30:00.123", "2021-03-14 04:30:00.123", true},
+        {"ts", "2020-01-15 10:00:00.123456", "2020-01-15 10:00:00.123456", true},
+        {"ts", "2020-01-15 10:00:00", "2020-01-15 10:00:00", true},
+        {"tm", "10:11:12.345", "10:11:12.345", true},
+        {"tm", "24:00:00", "24:00:00", true},
+        {"d", "0044-03-15 BC", "0044-03-15 BC", false},
+        {"ts", "0100-02-28 12:00:00 BC", "0100-02-28 12:00:00 BC", false},
+        {"f", "-0", "-0", true},
+        {"f", "Infinity", "Infinity", true},
+        {"f", "-Infinity", "-Infinity", true},
+        {"f", "NaN", "NaN", true},
+        {"f", "1.7976931348623157e+308", "1.7976931348623157e+308", true},
+    };
+    const QList<Case> sqliteCases{
+        {"ts", "2021-03-14 04:30:00.123", "2021-03-14 04:30:00.123", true},
+        {"ts", "2020-01-15 10:00:00", "2020-01-15 10:00:00", true, "2020-01-15 10:00:00.000"},
+        {"tm", "10:11:12.345", "10:11:12.345", true},
+        {"f", "Infinity", "Inf", false},
+        {"f", "-Infinity", "-Inf", false},
+    };
+    runDirect(db, QStringLiteral("DROP TABLE IF EXISTS rt_typed"));
+    runDirect(db, pg ? QStringLiteral("CREATE TABLE rt_typed (id int PRIMARY KEY, d date, tm time, ts timestamp, f float8)")
+                     : QStringLiteral("CREATE TABLE rt_typed (id INTEGER PRIMARY KEY, d DATE, tm TIME, ts DATETIME, f FLOAT)"));
+    runDirect(db, QStringLiteral("INSERT INTO rt_typed (id) VALUES (1)"));
+    QStringList faults;
+    for (const Case &k : pg ? pgCases : sqliteCases) {
+        if (odbc && !k.onOdbc)
+            continue;
+        const QString column = QString::fromLatin1(k.column), typed = QString::fromUtf8(k.typed);
+        const QString what = column + QStringLiteral(" typed ") + typed;
+        TADOTable t;
+        t.setName(QStringLiteral("ADOTable1"));
+        t.setConnectionString(db.connectionString);
+        t.setTableName(QStringLiteral("rt_typed"));
+        try {
+            t.Open();
+            t.Edit();
+            t.FieldByName(column).setAsString(typed);
+            t.Post();
+        } catch (const Exception &e) {
+            faults << what + QStringLiteral(": ") + e.message();
+            continue;
+        }
+        const QString shownAfterPost = t.FieldByName(column).AsString();
+        t.Close();
+        t.Open();
+        const QString shownAgain = t.FieldByName(column).AsString();
+        t.Close();
+        const QString expression = pg ? column + QStringLiteral("::text") : QStringLiteral("CAST(%1 AS TEXT)").arg(column);
+        const QString held =
+            storedTexts(nativeConnection(db, dir_.path()), {{column, expression}}, QStringLiteral("rt_typed")).value(1).value(0);
+        const QString wantHeld =
+            column + QStringLiteral("='") + QString::fromUtf8(odbc && k.heldOverOdbc ? k.heldOverOdbc : k.held) + u'\'';
+        if (held != wantHeld)
+            faults << what + QStringLiteral(": the engine holds ") + held;
+        if (shownAfterPost != typed || shownAgain != typed)
+            faults << what + QStringLiteral(": shown %1 after the post, %2 after opening again").arg(shownAfterPost, shownAgain);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 QTEST_MAIN(TestRoundTrip)

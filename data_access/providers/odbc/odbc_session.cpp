@@ -52,6 +52,14 @@ class OdbcSession : public QtSession {
 public:
     using QtSession::QtSession;
     void setFamily(OdbcFamily family) { family_ = family; }
+    // Qt binds a QTime as SQL_TIME_STRUCT, which has no fraction: a time
+    // with milliseconds goes as its text, which the drivers read whole.
+    QVariant bindable(const QVariant &value) const override
+    {
+        if (value.typeId() == QMetaType::QTime && !value.isNull() && value.toTime().msec() != 0)
+            return value.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+        return QtSession::bindable(value);
+    }
     // sqliteodbc runs RETURNING but shows no rows: the new row's rowid is
     // asked for instead.
     std::optional<InsertedRow> lastInsertedRow() const override
@@ -201,6 +209,9 @@ QVariant odbcTimeValue(const QString &text, QMetaType type)
 {
     const QString s = text.trimmed();
     QVariant value;
+    // Qt reads 24:00:00 as midnight; it is the end of the day: the last millisecond for filters.
+    if (type.id() == QMetaType::QTime && s.startsWith(QLatin1String("24:")))
+        return QVariant::fromValue(PreciseTime{QTime(23, 59, 59, 999), s});
     if (type.id() == QMetaType::QTime) {
         const QTime t = QTime::fromString(s, Qt::ISODateWithMs);
         if (t.isValid())

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 namespace vettrel {
@@ -204,9 +205,35 @@ QVariant PgSession::exactValue(const QSqlQuery &query, int column) const
     const bool zoneLost = qt.typeId() == QMetaType::QTime && (text.contains(u'+') || text.contains(u'-'));
     // Qt reads "0044-03-15 BC" as the year 44 and "infinity" as no date.
     const bool beforeChrist = text.endsWith(QLatin1String(" BC")), infinite = text.endsWith(QLatin1String("infinity"));
+    if (text.startsWith(QLatin1String("24:"))) // the end of a day, past any QTime: the last millisecond for filters
+        return QVariant::fromValue(PreciseTime{QTime(23, 59, 59, 999), text});
     if (!hasSubMillisecondDigits(text) && !zoneLost && !beforeChrist && !infinite)
         return qt;
     return QVariant::fromValue(PreciseTime{beforeChrist ? yearBeforeChrist(qt) : qt, text});
+}
+
+// Qt's driver writes a double into the statement as a bare number: -0 is
+// then the integer 0 negated, which is 0, and NaN no number at all. As
+// quoted texts the server reads them as the column's type.
+QVariant PgSession::bindable(const QVariant &value) const
+{
+    if (!value.isNull() && (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)) {
+        const double d = value.toDouble();
+        if (qIsNaN(d))
+            return QStringLiteral("NaN");
+        if (d == 0 && std::signbit(d))
+            return QStringLiteral("-0");
+    }
+    // Qt's driver sends a date-time as UTC with time zone, which a
+    // timestamp column turns into the server's zone: the wall clock with its
+    // offset is the value typed, in either column (a timestamp drops the offset).
+    if (!value.isNull() && value.typeId() == QMetaType::QDateTime && value.toDateTime().isValid()) {
+        const QDateTime dt = value.toDateTime();
+        const int offset = dt.offsetFromUtc();
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+            + QString::asprintf("%c%02d:%02d", offset < 0 ? '-' : '+', std::abs(offset) / 3600, std::abs(offset) / 60 % 60);
+    }
+    return QtSession::bindable(value);
 }
 
 // Until the next row of a streamed result has arrived, without a thread:

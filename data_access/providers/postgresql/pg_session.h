@@ -29,6 +29,7 @@ public:
     bool runWaiting(QSqlQuery &query, const std::function<bool()> &call, Wait wait) override;
     void resolveBaseTables(QList<ColumnDescription> &columns) const override;
     QVariant exactValue(const QSqlQuery &query, int column) const override;
+    QVariant bindable(const QVariant &value) const override;
 
     // Qt's record of a whole result would look each table's name up with a
     // query of its own: the columns are read off the result instead.
