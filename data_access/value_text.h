@@ -6,7 +6,10 @@
 // call, a QVariant or a copy; what a reader does not take goes the slow way
 // (Qt's own parse) in its caller.
 #include <QChar>
+#include <charconv>
 #include <cstddef>
+#include <limits>
+#include <string_view>
 #include <cstdint>
 
 namespace vettrel {
@@ -253,6 +256,29 @@ bool readDecimalMantissa(const C *p, std::size_t size, int wantScale, std::int64
     Cursor<C> c = cursor(p, size);
     DecimalSpan<C> d;
     return readDecimal(c, d) && mantissaOf(d, wantScale, mantissa, scale);
+}
+
+// A double as the engines write it: digits with or without an exponent,
+// Infinity, -Infinity, NaN (any case, "inf" too), nothing around it. With
+// `finiteStaysFinite` a finite text past the largest double is the largest
+// double: a driver that writes doubles with 15 digits rounds the largest
+// one up, past the range.
+inline bool readDouble(const char *p, std::size_t size, double &v, bool finiteStaysFinite = false)
+{
+    const auto [end, ec] = std::from_chars(p, p + size, v);
+    if (end != p + size)
+        return false;
+    if (ec == std::errc())
+        return true;
+    if (ec != std::errc::result_out_of_range || !finiteStaysFinite)
+        return false;
+    const std::string_view text(p, size);
+    const std::size_t e = text.find_first_of("eE");
+    const bool tiny = e != std::string_view::npos && e + 1 < size && text[e + 1] == '-';
+    const bool negative = size > 0 && p[0] == '-';
+    v = tiny ? 0.0 : std::numeric_limits<double>::max();
+    v = negative ? -v : v;
+    return true;
 }
 
 } // namespace value_text

@@ -18,6 +18,8 @@ constexpr qsizetype kFirstTextChars = 1024;
 constexpr SQLLEN kWidestCell = 8192;
 // Digits, sign, point and exponent of the longest exact numeric a driver writes in a cell.
 constexpr qsizetype kDecimalChars = 64;
+// Sign, 17 digits, point and exponent of a double's text, and a NUL.
+constexpr SQLLEN kDoubleChars = 32;
 // As the session reads a time's text (OdbcSession::exactValue).
 constexpr SQLLEN kTimeText = 64;
 
@@ -29,6 +31,7 @@ SQLSMALLINT cTypeOf(OdbcBoundColumn::Kind kind)
     case Kind::Unsigned: return SQL_C_UBIGINT;
     case Kind::Double: return SQL_C_DOUBLE;
     case Kind::Date: return SQL_C_TYPE_DATE;
+    case Kind::DoubleText:
     case Kind::DecimalText:
     case Kind::TimeText: return SQL_C_CHAR;
     case Kind::Text: return SQL_C_WCHAR;
@@ -48,6 +51,7 @@ SQLLEN firstCellBytes(OdbcBoundColumn::Kind kind, qsizetype size)
     case Kind::Double: return sizeof(double);
     case Kind::Date: return sizeof(SQL_DATE_STRUCT);
     case Kind::TimeText: return kTimeText;
+    case Kind::DoubleText: return kDoubleChars;
     case Kind::DecimalText: return std::min<qsizetype>(std::max<qsizetype>(size, 0) + 8, kDecimalChars);
     case Kind::Text: return SQLLEN(given + 1) * SQLLEN(sizeof(SQLWCHAR));
     case Kind::Utf8Text: return SQLLEN(given * 3 + 1);
@@ -63,7 +67,7 @@ bool isWholeNumberColumn(TFieldType t) { return t == ftInteger || t == ftLargein
 } // namespace
 
 std::optional<OdbcBoundColumn::Kind> OdbcBoundColumn::kindFor(QMetaType qtType, TFieldType storeType, bool exactText,
-                                                              bool highPrecision, bool utf8Text)
+                                                              bool highPrecision, bool utf8Text, bool doublesAsText)
 {
     switch (qtType.id()) {
     case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Short:
@@ -73,7 +77,7 @@ std::optional<OdbcBoundColumn::Kind> OdbcBoundColumn::kindFor(QMetaType qtType, 
     case QMetaType::Double: case QMetaType::Float:
         if (storeType == ftBCD)
             return highPrecision ? std::optional(Kind::DecimalText) : std::nullopt;
-        return Kind::Double;
+        return doublesAsText ? Kind::DoubleText : Kind::Double;
     case QMetaType::QDate: return Kind::Date;
     case QMetaType::QTime: case QMetaType::QDateTime:
         return exactText ? std::optional(Kind::TimeText) : std::nullopt;
@@ -94,14 +98,15 @@ SQLLEN OdbcBoundColumn::terminatorBytes() const
 {
     switch (kind_) {
     case Kind::Text: return SQLLEN(sizeof(SQLWCHAR));
-    case Kind::DecimalText: case Kind::TimeText: case Kind::Utf8Text: return 1;
+    case Kind::DoubleText: case Kind::DecimalText: case Kind::TimeText: case Kind::Utf8Text: return 1;
     default: return 0;
     }
 }
 
 bool OdbcBoundColumn::isVariable() const
 {
-    return kind_ == Kind::Text || kind_ == Kind::Utf8Text || kind_ == Kind::Binary || kind_ == Kind::DecimalText;
+    return kind_ == Kind::Text || kind_ == Kind::Utf8Text || kind_ == Kind::Binary || kind_ == Kind::DecimalText
+        || kind_ == Kind::DoubleText;
 }
 
 bool OdbcBoundColumn::wantsWiderCells() const { return longestSeen_ > 0 && cellBytes_ < kWidestCell; }
@@ -301,6 +306,13 @@ void OdbcBoundColumn::append(RowFill &fill, int column, SQLULEN row)
         std::memcpy(&v, c.data, sizeof v);
         store.appendDouble(column, v);
         return;
+    case Kind::DoubleText: {
+        double v;
+        if (type != ftFloat || !readDouble(c.data, std::size_t(c.indicator), v, true))
+            break;
+        store.appendDouble(column, v);
+        return;
+    }
     case Kind::DecimalText:
         appendDecimal(fill, column, c);
         return;
@@ -358,6 +370,12 @@ QVariant OdbcBoundColumn::variant(SQLULEN row) const
         double v;
         std::memcpy(&v, c.data, sizeof v);
         return v;
+    }
+    case Kind::DoubleText: {
+        double v;
+        if (readDouble(c.data, std::size_t(c.indicator), v, true))
+            return v;
+        return QString::fromUtf8(c.data, c.indicator); // a text in a REAL column
     }
     case Kind::DecimalText: return QString::fromUtf8(c.data, c.indicator);
     case Kind::Date: {

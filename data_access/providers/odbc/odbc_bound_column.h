@@ -19,16 +19,17 @@ class OdbcBoundColumn {
 public:
     // Text is read as UTF-16, or as UTF-8 where the driver's SQL_C_CHAR is
     // UTF-8 (it follows the locale, and the locale's is).
-    enum class Kind { Integer, Unsigned, Double, DecimalText, Date, TimeText, Text, Utf8Text, Binary };
+    enum class Kind { Integer, Unsigned, Double, DoubleText, DecimalText, Date, TimeText, Text, Utf8Text, Binary };
 
     // How a column is read so that its cells come out as Qt's driver gives
     // them, by Qt's type of it and the store's; nullopt when no binding
     // gives the same values. Where Qt's cells are wrong the column's own
     // type wins: whole numbers are read in 64 bits (Qt cuts them to 32, or
     // reads them unsigned), floating point as doubles (Qt reads their text
-    // under exact decimals, and a REAL's always).
+    // under exact decimals, and a REAL's always), as text where the driver's
+    // doubles are its text (doublesAsText).
     static std::optional<Kind> kindFor(QMetaType qtType, TFieldType storeType, bool exactText, bool highPrecision,
-                                       bool utf8Text);
+                                       bool utf8Text, bool doublesAsText = false);
 
     // `columnSize` is the driver's size of the column (characters or bytes; 0 or less: unknown).
     OdbcBoundColumn(SQLHSTMT statement, SQLUSMALLINT number, Kind kind, QMetaType qtType, qsizetype columnSize);

@@ -67,7 +67,7 @@ bool OdbcRowCursor::bindColumns(const RowFill &fill)
         const bool stored = c < fill.columnCount();
         const auto kind = OdbcBoundColumn::kindFor(field.metaType(), stored ? fill.type(c) : fieldTypeOf(field.metaType()),
                                                    stored && fill.exactText(c), precision == QSql::HighPrecision,
-                                                   traits_.utf8Text);
+                                                   traits_.utf8Text, traits_.doublesAsText);
         if (!kind)
             return false;
         rowBytes += columns_.emplace_back(statement_, SQLUSMALLINT(c + 1), *kind, field.metaType(), field.length())

@@ -25,6 +25,10 @@ struct OdbcDriverTraits {
     // turn into the bound number or date comes as NULL: such a cell is read
     // again as text, which tells a real NULL apart.
     bool numbersMayHoldText = false;
+    // Its doubles come through its own text of 15 digits (sqliteodbc), which
+    // rounds the largest double up past the range, into infinity: read as
+    // text, such a text is the largest double.
+    bool doublesAsText = false;
 };
 
 // `qtCursor` reads `query` when the block cursor cannot.

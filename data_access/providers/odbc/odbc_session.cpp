@@ -118,7 +118,7 @@ public:
         const bool known = family_ == OdbcFamily::PostgreSQL || family_ == OdbcFamily::SQLite;
         const OdbcDriverTraits traits{family_ == OdbcFamily::PostgreSQL,
                                       known && qstrcmp(nl_langinfo(CODESET), "UTF-8") == 0,
-                                      family_ == OdbcFamily::SQLite};
+                                      family_ == OdbcFamily::SQLite, family_ == OdbcFamily::SQLite};
         return openOdbcRowCursor(*this, query, QtSession::openCursor(query), traits);
     }
 

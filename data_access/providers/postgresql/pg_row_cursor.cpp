@@ -18,13 +18,6 @@ bool parseInt(const char *p, int size, std::int64_t &v)
     return ec == std::errc() && end == p + size;
 }
 
-// The server's doubles: digits, or Infinity, -Infinity and NaN.
-bool parseDouble(const char *p, int size, double &v)
-{
-    const auto [end, ec] = std::from_chars(p, p + size, v);
-    return ec == std::errc() && end == p + size;
-}
-
 using namespace value_text;
 
 int hexDigit(char c)
@@ -152,7 +145,7 @@ void PgRowCursor::readCell(RowFill &fill, int c, Parse parse)
             return store.appendInt(c, i);
         break;
     case Parse::Double:
-        if (parseDouble(p, size, d))
+        if (readDouble(p, std::size_t(size), d)) // digits, or Infinity, -Infinity and NaN
             return store.appendDouble(c, d);
         break;
     case Parse::Decimal:
