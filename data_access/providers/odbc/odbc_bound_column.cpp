@@ -60,8 +60,6 @@ SQLLEN firstCellBytes(OdbcBoundColumn::Kind kind, qsizetype size)
     return 0;
 }
 
-using namespace value_text;
-
 bool isWholeNumberColumn(TFieldType t) { return t == ftInteger || t == ftLargeint || t == ftBoolean; }
 
 } // namespace
@@ -256,20 +254,20 @@ bool OdbcBoundColumn::appendTime(RowStore &store, int column, const Cell &c)
     // "hh:mm:ss[.zzz]" and "yyyy-MM-dd hh:mm:ss[.zzz]" (a space or a T):
     // what Qt's ISO reading takes to the millisecond.
     const TFieldType type = store.columnType(column);
-    Cursor<char> text = cursor(c.data, std::size_t(c.indicator));
-    Clock clock;
+    value_text::Cursor<char> text = value_text::cursor(c.data, std::size_t(c.indicator));
+    value_text::Clock clock;
     if (qtType_.id() == QMetaType::QTime) {
-        if (type != ftTime || !readMillisecondClock(text, clock) || !text.atEnd())
+        if (type != ftTime || !value_text::readMillisecondClock(text, clock) || !text.atEnd())
             return false;
         store.appendInt(column, clock.msecsOfDay());
         return true;
     }
     std::int64_t julian;
-    if (type != ftDateTime || !readIsoDate(text, julian) || !(text.skip(' ') || text.skip('T'))
-        || !readMillisecondClock(text, clock) || !text.atEnd())
+    if (type != ftDateTime || !value_text::readIsoDate(text, julian) || !(text.skip(' ') || text.skip('T'))
+        || !value_text::readMillisecondClock(text, clock) || !text.atEnd())
         return false;
     const std::optional<std::int64_t> epoch =
-        localTime_.toEpoch((julian - kEpochJulianDay) * kMsecsPerDay + clock.msecsOfDay());
+        localTime_.toEpoch((julian - value_text::kEpochJulianDay) * value_text::kMsecsPerDay + clock.msecsOfDay());
     return epoch && store.appendDateTime(column, *epoch, Qt::LocalTime);
 }
 
@@ -308,7 +306,7 @@ void OdbcBoundColumn::append(RowFill &fill, int column, SQLULEN row)
         return;
     case Kind::DoubleText: {
         double v;
-        if (type != ftFloat || !readDouble(c.data, std::size_t(c.indicator), v, true))
+        if (type != ftFloat || !value_text::readDouble(c.data, std::size_t(c.indicator), v, true))
             break;
         store.appendDouble(column, v);
         return;
@@ -373,7 +371,7 @@ QVariant OdbcBoundColumn::variant(SQLULEN row) const
     }
     case Kind::DoubleText: {
         double v;
-        if (readDouble(c.data, std::size_t(c.indicator), v, true))
+        if (value_text::readDouble(c.data, std::size_t(c.indicator), v, true))
             return v;
         return QString::fromUtf8(c.data, c.indicator); // a text in a REAL column
     }

@@ -18,8 +18,6 @@ bool parseInt(const char *p, int size, std::int64_t &v)
     return ec == std::errc() && end == p + size;
 }
 
-using namespace value_text;
-
 int hexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -145,7 +143,7 @@ void PgRowCursor::readCell(RowFill &fill, int c, Parse parse)
             return store.appendInt(c, i);
         break;
     case Parse::Double:
-        if (readDouble(p, std::size_t(size), d)) // digits, or Infinity, -Infinity and NaN
+        if (value_text::readDouble(p, std::size_t(size), d)) // digits, or Infinity, -Infinity and NaN
             return store.appendDouble(c, d);
         break;
     case Parse::Decimal:
@@ -158,28 +156,30 @@ void PgRowCursor::readCell(RowFill &fill, int c, Parse parse)
         return store.appendText(c, p, std::size_t(size));
     case Parse::Date: {
         // The forms it does not read (BC, infinity) go the exact way.
-        Cursor<char> text = cursor(p, std::size_t(size));
+        value_text::Cursor<char> text = value_text::cursor(p, std::size_t(size));
         std::int64_t julian;
-        if (readIsoDate(text, julian) && text.atEnd())
+        if (value_text::readIsoDate(text, julian) && text.atEnd())
             return store.appendInt(c, julian);
         break;
     }
     case Parse::Time: {
-        Cursor<char> text = cursor(p, std::size_t(size));
-        Clock clock;
-        if (readMillisecondClock(text, clock) && text.atEnd())
+        value_text::Cursor<char> text = value_text::cursor(p, std::size_t(size));
+        value_text::Clock clock;
+        if (value_text::readMillisecondClock(text, clock) && text.atEnd())
             return store.appendInt(c, clock.msecsOfDay());
         break;
     }
     case Parse::Timestamp: case Parse::TimestampTz: {
         // As Qt's driver reads them: a local time, and an instant shown in
         // local time. Microseconds go the exact way.
-        Cursor<char> text = cursor(p, std::size_t(size));
+        value_text::Cursor<char> text = value_text::cursor(p, std::size_t(size));
         std::int64_t julian;
-        Clock clock;
-        if (!readIsoDate(text, julian) || !text.skip(' ') || !readMillisecondClock(text, clock))
+        value_text::Clock clock;
+        if (!value_text::readIsoDate(text, julian) || !text.skip(' ')
+            || !value_text::readMillisecondClock(text, clock))
             break;
-        const std::int64_t wallClock = (julian - kEpochJulianDay) * kMsecsPerDay + clock.msecsOfDay();
+        const std::int64_t wallClock =
+            (julian - value_text::kEpochJulianDay) * value_text::kMsecsPerDay + clock.msecsOfDay();
         std::int64_t msecs;
         if (parse == Parse::Timestamp) {
             if (!text.atEnd())
@@ -190,7 +190,7 @@ void PgRowCursor::readCell(RowFill &fill, int c, Parse parse)
             msecs = *epoch;
         } else {
             int zone;
-            if (!readZone(text, zone) || !text.atEnd())
+            if (!value_text::readZone(text, zone) || !text.atEnd())
                 break;
             msecs = wallClock - std::int64_t(zone) * 1000;
         }
