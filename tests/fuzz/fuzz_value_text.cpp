@@ -1,6 +1,7 @@
 // The value readers of data_access/value_text.h against slow, obvious
 // references: a regular expression for the form, Qt's QDate and QTime for
-// the calendar and the clock, Decimal for exact decimals. Every input is
+// the calendar and the clock, Decimal for exact decimals, strtod (in the C
+// locale a fuzzer runs in) for doubles. Every input is
 // read as bytes (the cursors) and as UTF-16 (the filter); both must agree.
 #include "data_access/decimal.h"
 #include "data_access/value_text.h"
@@ -8,6 +9,9 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <QTime>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 
 using namespace vettrel;
 using namespace vettrel::value_text;
@@ -95,5 +99,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (const auto m = plain.match(text); m.hasMatch() && (m.capturedLength(1) > 0 || m.capturedLength(2) > 1)
         && wantScale < 0)
         FUZZ_CHECK(w.decimal && b.decimal);
+
+    // Doubles: what readDouble takes, strtod reads whole as the same value;
+    // past the range, finite stays finite when asked.
+    for (const bool finite : {false, true}) {
+        double v = 0;
+        if (!readDouble(bytes.constData(), std::size_t(bytes.size()), v, finite))
+            continue;
+        FUZZ_CHECK(bytes.indexOf('\0') < 0);
+        char *end = nullptr;
+        errno = 0;
+        const double ref = std::strtod(bytes.constData(), &end);
+        FUZZ_CHECK(end == bytes.constData() + bytes.size());
+        if (std::isnan(ref))
+            FUZZ_CHECK(std::isnan(v));
+        else if (errno == ERANGE && std::isinf(ref))
+            FUZZ_CHECK(finite && std::fabs(v) == std::numeric_limits<double>::max() && std::signbit(v) == std::signbit(ref));
+        else if (errno == ERANGE) // a subnormal, or past the smallest one
+            FUZZ_CHECK(v == ref || (finite && v == 0));
+        else
+            FUZZ_CHECK(v == ref);
+    }
     return 0;
 }
