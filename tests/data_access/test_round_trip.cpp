@@ -442,7 +442,11 @@ void TestRoundTrip::editsColumnsTheEngineCannotCompare()
     QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM rt_values WHERE f4 = 3.5")), 1);
 }
 
-void TestRoundTrip::typedAsShownIsStored_data() { addEngineRows(); }
+void TestRoundTrip::typedAsShownIsStored_data()
+{
+    addEngineRows();
+    QTest::newRow("embedded") << QStringLiteral("embedded");
+}
 
 // A text typed into a cell, in the form the grid shows values, is what the
 // engine holds after the post (read past the driver on a session of its
