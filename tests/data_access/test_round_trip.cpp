@@ -29,6 +29,8 @@ private slots:
     void editsColumnsTheEngineCannotCompare();
     void typedAsShownIsStored_data();
     void typedAsShownIsStored();
+    void dottedColumnNameKeepsItsValue_data() { addEngineRows(); }
+    void dottedColumnNameKeepsItsValue();
 
 private:
     void roundTrip(const EngineProfile &db, bool server, bool bcd, const QStringList &before);
@@ -524,6 +526,34 @@ void TestRoundTrip::typedAsShownIsStored()
             faults << what + QStringLiteral(": shown %1 after the post, %2 after opening again").arg(shownAfterPost, shownAgain);
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+// sqliteodbc names a column "a.b" by what follows its last dot: the field
+// was "b", and the row read back after a post held the text 'b' there.
+void TestRoundTrip::dottedColumnNameKeepsItsValue()
+{
+    USE_ENGINE(db);
+    runDirect(db, QStringLiteral("DROP TABLE IF EXISTS rt_dotted"));
+    runDirect(db, QStringLiteral(R"(CREATE TABLE rt_dotted (id int PRIMARY KEY, "a.b" varchar(10), c varchar(10)))"));
+    runDirect(db, QStringLiteral("INSERT INTO rt_dotted VALUES (1, 'v', 'x')"));
+    TADOTable t;
+    t.setName(QStringLiteral("ADOTable1"));
+    t.setConnectionString(db.connectionString);
+    t.setTableName(QStringLiteral("rt_dotted"));
+    try {
+        t.Open();
+        QCOMPARE(t.Fields(1).FieldName(), QStringLiteral("a.b"));
+        t.Edit();
+        t.FieldByName(QStringLiteral("c")).setAsString(QStringLiteral("y"));
+        t.Post();
+        QCOMPARE(t.Fields(1).AsString(), QStringLiteral("v"));
+        t.Close();
+        t.Open();
+        QCOMPARE(t.Fields(1).AsString(), QStringLiteral("v"));
+        QCOMPARE(t.Fields(2).AsString(), QStringLiteral("y"));
+    } catch (const Exception &e) {
+        QFAIL(qPrintable(e.message()));
+    }
 }
 
 QTEST_MAIN(TestRoundTrip)

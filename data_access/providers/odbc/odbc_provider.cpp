@@ -68,6 +68,12 @@ std::unique_ptr<Session> openOdbc(const OpenRequest &request)
         if (!odbc.contains(QStringLiteral("StepAPI")))
             odbc.setValue(QStringLiteral("StepAPI"), QStringLiteral("1"));
         open.streams = odbc.value(QStringLiteral("StepAPI")).trimmed() == u"1";
+        // Short names are cut after their last dot, so a column "a.b" is
+        // "b" (and read back as the text 'b'); long ones are the table's
+        // name, a dot and the column's whole name (the session cuts the
+        // table's name off).
+        if (!odbc.contains(QStringLiteral("LongNames")))
+            odbc.setValue(QStringLiteral("LongNames"), QStringLiteral("1"));
         break;
     case OdbcFamily::FreeTDS:
         open.streams = true;

@@ -156,6 +156,18 @@ protected:
         for (QString *name : {&column.name, &column.baseTable, &column.baseColumn})
             if (const qsizetype nul = name->indexOf(QChar(u'\0')); nul >= 0)
                 name->truncate(nul);
+        // sqliteodbc's long names: the name the FROM clause gives a table
+        // or view, a dot and the column's whole name; an alias comes as it
+        // is, and so does an expression, whose short name (the driver's own,
+        // cut after the last dot) it keeps.
+        if (family_ == OdbcFamily::SQLite)
+            for (QString *name : {&column.name, &column.baseColumn}) {
+                const qsizetype cut = column.baseTable.isEmpty()              ? name->lastIndexOf(u'.')
+                    : name->startsWith(column.baseTable + u'.') ? column.baseTable.size()
+                                                                : name->indexOf(u'.');
+                if (cut >= 0)
+                    name->remove(0, cut + 1);
+            }
         if (field.typeID() == kSqlNumeric || field.typeID() == kSqlDecimal) {
             column.type = ftBCD;
             // psqlODBC reports numeric(5,-2)'s raw modifier bits (2046) as
