@@ -221,6 +221,14 @@ QString filterOn(const TField &field)
     }
 }
 
+// The table component on `table` of the engine, not open yet.
+void nameTable(TADOTable &t, const EngineProfile &db, const QString &table)
+{
+    t.setName(QStringLiteral("ADOTable1"));
+    t.setConnectionString(db.connectionString);
+    t.setTableName(table);
+}
+
 // Faults seen and not mended yet, by test row: the rows fail once mended,
 // so that the entry goes.
 QMap<QString, QString> knownFaults()
@@ -498,9 +506,7 @@ void TestRoundTrip::typedAsShownIsStored()
         const QString column = QString::fromLatin1(k.column), typed = QString::fromUtf8(k.typed);
         const QString what = column + QStringLiteral(" typed ") + typed;
         TADOTable t;
-        t.setName(QStringLiteral("ADOTable1"));
-        t.setConnectionString(db.connectionString);
-        t.setTableName(QStringLiteral("rt_typed"));
+        nameTable(t, db, QStringLiteral("rt_typed"));
         try {
             t.Open();
             t.Edit();
@@ -537,9 +543,7 @@ void TestRoundTrip::dottedColumnNameKeepsItsValue()
     runDirect(db, QStringLiteral(R"(CREATE TABLE rt_dotted (id int PRIMARY KEY, "a.b" varchar(10), c varchar(10)))"));
     runDirect(db, QStringLiteral("INSERT INTO rt_dotted VALUES (1, 'v', 'x')"));
     TADOTable t;
-    t.setName(QStringLiteral("ADOTable1"));
-    t.setConnectionString(db.connectionString);
-    t.setTableName(QStringLiteral("rt_dotted"));
+    nameTable(t, db, QStringLiteral("rt_dotted"));
     try {
         t.Open();
         QCOMPARE(t.Fields(1).FieldName(), QStringLiteral("a.b"));
