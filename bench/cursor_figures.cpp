@@ -1,5 +1,5 @@
-// PostgreSQL server cursors, a huge one against a small one: Close after
-// the first screen, and another dataset opened on the same connection while
+// PostgreSQL server cursors, a huge one against a small one: the open and
+// its first screen, Close after it, and another dataset opened on the same connection while
 // the cursor is half read (time, and the memory that open added).
 #include "bench/extra_figures.h"
 #include "bench/harness.h"
@@ -49,6 +49,18 @@ void postgresCursorFigures(const Options &o, Table &out)
     const int runs = std::max(3, o.runs / 2);
     const QString sizes = QStringLiteral("%1 rows / %2 rows").arg(o.pgHuge).arg(o.small);
 
+    const auto openFirstScreen = [&](const QString &name) {
+        return Run([&components, name] {
+            auto t = components.table(name, clUseServer);
+            const double s = seconds([&] { firstScreen(*t); });
+            t->Close();
+            return s;
+        });
+    };
+    const Rounds open = interleaved({openFirstScreen(huge), openFirstScreen(small)}, 1, runs * 2);
+    out.add({"PostgreSQL server cursor: first screen", QStringLiteral("clUseServer open + 40 rows, ") + sizes, open.ratio(0, 1),
+             1.1, milliseconds2(open.median(0), open.median(1))});
+
     const auto closeAfterFirstScreen = [&](const QString &name) {
         return Run([&components, name] {
             auto t = components.table(name, clUseServer);
@@ -56,8 +68,8 @@ void postgresCursorFigures(const Options &o, Table &out)
             return seconds([&] { t->Close(); });
         });
     };
-    const Rounds close = interleaved({closeAfterFirstScreen(huge), closeAfterFirstScreen(small)}, 1, runs);
-    out.add({"PostgreSQL server cursor: Close", QStringLiteral("Close after the first screen, ") + sizes, close.ratio(0, 1), 1.5,
+    const Rounds close = interleaved({closeAfterFirstScreen(huge), closeAfterFirstScreen(small)}, 1, runs * 2);
+    out.add({"PostgreSQL server cursor: Close", QStringLiteral("Close after the first screen, ") + sizes, close.ratio(0, 1), 1.1,
              milliseconds2(close.median(0), close.median(1))});
 
     const auto openBeside = [&](const QString &name) {
@@ -74,7 +86,7 @@ void postgresCursorFigures(const Options &o, Table &out)
     const Rounds beside = interleaved({openBeside(huge), openBeside(small)}, 0, runs);
     out.add({"PostgreSQL: open beside a half-read cursor",
              QStringLiteral("client open of 1000 rows on the same connection beside a server cursor after its first screen, ") + sizes,
-             beside.ratio(0, 1), 1.5, seconds2(beside.median(0), beside.median(1))});
+             beside.ratio(0, 1), 1.1, seconds2(beside.median(0), beside.median(1))});
     // The memory in fresh processes, so that no freed memory of an earlier round hides it.
     std::vector<double> memory[2];
     for (int i = 0; i < 3; ++i)
@@ -84,7 +96,7 @@ void postgresCursorFigures(const Options &o, Table &out)
     const double floor = 1048576; // below a mebibyte counts as flat
     out.add({"PostgreSQL: memory of that open",
              QStringLiteral("peak resident memory it added, ") + sizes + QStringLiteral(" (each at least 1 MiB; flat: about 1)"),
-             std::max(hugeBytes, floor) / std::max(smallBytes, floor), 1.5, mebibytes2(hugeBytes, smallBytes)});
+             std::max(hugeBytes, floor) / std::max(smallBytes, floor), 1.1, mebibytes2(hugeBytes, smallBytes)});
 }
 
 int besideMemoryChild(const QString &cursorTable, const QString &otherTable)

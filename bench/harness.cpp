@@ -131,9 +131,12 @@ std::vector<double> childFigures(const QStringList &arguments)
 double childStartSeconds(const QString &program, const QStringList &arguments, const QStringList &environment)
 {
     QProcess child;
-    QStringList env = QProcess::systemEnvironment();
-    env << environment;
-    child.setEnvironment(env);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &pair : environment) { // NAME=VALUE, in place of what the parent has
+        const qsizetype eq = pair.indexOf(u'=');
+        env.insert(pair.left(eq), pair.mid(eq + 1));
+    }
+    child.setProcessEnvironment(env);
     const double start = monotonicSeconds();
     const QStringList lines = childOutput(child, program, arguments);
     bool ok = false;

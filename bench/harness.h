@@ -56,8 +56,9 @@ double monotonicSeconds();
 double childFigure(const QStringList &arguments);
 // The same for a child that prints several numbers on its last line.
 std::vector<double> childFigures(const QStringList &arguments);
-// Runs `program` and returns the seconds from its start to the moment it
-// prints on its last line (a monotonicSeconds() reading).
+// Runs `program` with `environment` (NAME=VALUE each, over this process's)
+// and returns the seconds from its start to the moment it prints on its
+// last line (a monotonicSeconds() reading).
 double childStartSeconds(const QString &program, const QStringList &arguments, const QStringList &environment);
 
 } // namespace bench

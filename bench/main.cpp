@@ -1,13 +1,15 @@
 // The benchmark program: builds its data, measures every figure side by
 // side and prints one table. Not a test: it asserts nothing.
 //   vettrel_bench [--rows N] [--pg-rows N] [--odbc-rows N] [--big N] [--small N]
-//                 [--pg-big N] [--grid-rows N,N,...] [--runs N] [--dir DIR]
+//                 [--pg-big N] [--grid-rows N,N,...] [--runs N] [--rounds N] [--dir DIR]
 //                 [--only open,postgres,odbc,filter,server,cursor,grid,pagedown,startup,status]
 // One step alone, in a process of its own (the memory figures, and for
 // profiling with perf or callgrind):
 //   vettrel_bench --child make FILE [business] writes big_1000000 (or biz_1000000) into FILE
 //   vettrel_bench --child open CONNECTION TABLE   opens TABLE on a client cursor, prints added and peak bytes
 //   vettrel_bench --child qt FILE TABLE        the same for QSqlQueryModel on a SQLite file
+//   vettrel_bench --child time SIDE SOURCE TABLE  one side of an open figure, timed in a process of its own:
+//                                              prints its first open and the median of the warm ones
 //   vettrel_bench --child filter FILE TABLE    opens TABLE (either data set) and filters it ten times
 //   vettrel_bench --child beside CURSOR OTHER  PostgreSQL: opens OTHER beside a half-read server cursor on CURSOR
 //   vettrel_bench --child window W H           a minimal window, for the start-up figure
@@ -41,6 +43,8 @@ int childStep(const QStringList &args)
     const QString &what = args[2];
     if (what == u"open" && args.size() == 5)
         return openMemoryChild(args[3], args[4]);
+    if (what == u"time" && args.size() == 6)
+        return timeChild(args[3], args[4], args[5]);
     if (what == u"qt" && args.size() == 5)
         return qtMemoryChild(args[3], args[4]);
     if (what == u"beside" && args.size() == 5)
@@ -89,7 +93,7 @@ void serverFigure(const Options &o, const QString &path, Table &out)
     const Rounds m = interleaved({firstScreen(kHuge), firstScreen(kSmall)}, 3, o.runs * 4);
     out.add({"server first screen",
              QStringLiteral("clUseServer open + 40 rows, %1 rows / %2 rows").arg(o.huge).arg(o.small), m.ratio(0, 1),
-             1.5, milliseconds2(m.median(0), m.median(1))});
+             1.1, milliseconds2(m.median(0), m.median(1))});
 }
 
 void pageDownFigures(const Options &o, Table &out)

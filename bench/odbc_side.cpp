@@ -1,4 +1,6 @@
 #include "bench/odbc_side.h"
+#include "bench/kept_columns.h"
+#include <algorithm>
 #include <sql.h>
 #include <sqlext.h>
 #include <stdexcept>
@@ -20,13 +22,16 @@ std::string diagnostics(SQLSMALLINT type, SQLHANDLE handle)
     return "no diagnostics";
 }
 
-// Texts longer than this are cut, as a bound column of this size would.
-constexpr SQLLEN kTextBuffer = 4096;
+// As the component sizes its rowsets: about this many bytes, within these many rows.
+constexpr std::size_t kRowsetBytes = std::size_t(1) << 20;
+constexpr SQLULEN kFewestRows = 16, kMostRows = 256;
+constexpr SQLULEN kFirstTextChars = 1024;
 
-struct Bound {
-    SQLSMALLINT cType;
-    std::vector<char> buffer;
-    SQLLEN indicator = 0;
+struct ArrayColumn {
+    SQLSMALLINT cType = SQL_C_CHAR;
+    SQLLEN cellBytes = 0;
+    std::vector<char> cells;
+    std::vector<SQLLEN> indicators;
 };
 
 } // namespace
@@ -57,7 +62,7 @@ RawOdbc::~RawOdbc()
     SQLFreeHandle(SQL_HANDLE_ENV, env_);
 }
 
-std::uint64_t RawOdbc::readAll(const QString &table) const
+std::unique_ptr<KeptColumns> RawOdbc::keepAll(const QString &table) const
 {
     SQLHSTMT st = nullptr;
     SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &st);
@@ -69,40 +74,77 @@ std::uint64_t RawOdbc::readAll(const QString &table) const
     }
     SQLSMALLINT columns = 0;
     SQLNumResultCols(st, &columns);
-    std::vector<Bound> bound(static_cast<std::size_t>(columns));
+    std::vector<ArrayColumn> bound(static_cast<std::size_t>(columns));
+    std::vector<KeptColumns::Kind> kinds;
+    std::size_t rowBytes = sizeof(SQLUSMALLINT);
     for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
         SQLCHAR name[128];
         SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
         SQLDescribeCol(st, c, name, sizeof name, &nameLength, &sqlType, &size, &digits, &nullable);
-        Bound &b = bound[c - 1];
+        ArrayColumn &b = bound[c - 1];
+        using Kind = KeptColumns::Kind;
         switch (sqlType) {
         case SQL_TINYINT: case SQL_SMALLINT: case SQL_INTEGER: case SQL_BIGINT:
-            b.cType = SQL_C_SBIGINT;
-            b.buffer.resize(sizeof(std::int64_t));
+            b.cType = SQL_C_SBIGINT, b.cellBytes = sizeof(std::int64_t), kinds.push_back(Kind::Integer);
             break;
         case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE:
-            b.cType = SQL_C_DOUBLE;
-            b.buffer.resize(sizeof(double));
+            b.cType = SQL_C_DOUBLE, b.cellBytes = sizeof(double), kinds.push_back(Kind::Real);
+            break;
+        case SQL_TYPE_DATE: case SQL_DATE:
+            b.cType = SQL_C_TYPE_DATE, b.cellBytes = sizeof(SQL_DATE_STRUCT), kinds.push_back(Kind::Integer);
+            break;
+        case SQL_TYPE_TIMESTAMP: case SQL_TIMESTAMP:
+            b.cType = SQL_C_CHAR, b.cellBytes = 64, kinds.push_back(Kind::DateTime);
+            break;
+        case SQL_NUMERIC: case SQL_DECIMAL:
+            b.cType = SQL_C_CHAR, b.cellBytes = std::min<SQLLEN>(SQLLEN(size) + 8, 64), kinds.push_back(Kind::Decimal);
             break;
         default:
-            b.cType = SQL_C_CHAR;
-            b.buffer.resize(std::size_t(kTextBuffer));
+            b.cType = SQL_C_CHAR, b.cellBytes = SQLLEN((size > 0 ? std::min(size, kFirstTextChars) : 255) * 3 + 1);
+            kinds.push_back(Kind::Text);
         }
-        SQLBindCol(st, c, b.cType, b.buffer.data(), SQLLEN(b.buffer.size()), &b.indicator);
+        rowBytes += std::size_t(b.cellBytes) + sizeof(SQLLEN);
     }
-    std::uint64_t sum = 0;
+    SQLULEN rows = std::clamp<SQLULEN>(kRowsetBytes / rowBytes, kFewestRows, kMostRows), fetched = 0;
+    SQLSetStmtAttr(st, SQL_ATTR_ROW_BIND_TYPE, SQLPOINTER(SQL_BIND_BY_COLUMN), 0);
+    if (!SQL_SUCCEEDED(SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, SQLPOINTER(rows), 0)))
+        rows = 1;
+    SQLGetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, &rows, 0, nullptr);
+    std::vector<SQLUSMALLINT> status(rows);
+    SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    SQLSetStmtAttr(st, SQL_ATTR_ROW_STATUS_PTR, status.data(), 0);
+    for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(columns); ++c) {
+        ArrayColumn &b = bound[c - 1];
+        b.cells.assign(std::size_t(b.cellBytes) * rows, 0);
+        b.indicators.assign(rows, 0);
+        SQLBindCol(st, c, b.cType, b.cells.data(), b.cellBytes, b.indicators.data());
+    }
+    auto kept = std::make_unique<KeptColumns>(kinds);
     SQLRETURN rc;
     while (SQL_SUCCEEDED(rc = SQLFetch(st))) {
-        for (const Bound &b : bound) {
-            if (b.indicator == SQL_NULL_DATA)
-                ++sum;
-            else if (b.cType == SQL_C_SBIGINT)
-                sum += std::uint64_t(*reinterpret_cast<const std::int64_t *>(b.buffer.data()));
-            else if (b.cType == SQL_C_DOUBLE)
-                sum += std::uint64_t(*reinterpret_cast<const double *>(b.buffer.data()));
-            else
-                sum += std::uint64_t(b.indicator) + std::uint8_t(b.buffer[0]);
+        for (SQLULEN r = 0; r < fetched; ++r) {
+            if (status[r] == SQL_ROW_NOROW || status[r] == SQL_ROW_ERROR)
+                continue;
+            for (int c = 0; c < columns; ++c) {
+                const ArrayColumn &b = bound[std::size_t(c)];
+                const char *cell = b.cells.data() + std::size_t(b.cellBytes) * r;
+                const SQLLEN n = b.indicators[r];
+                if (n == SQL_NULL_DATA) {
+                    kept->null(c);
+                } else if (b.cType == SQL_C_SBIGINT) {
+                    kept->integer(c, *reinterpret_cast<const std::int64_t *>(cell));
+                } else if (b.cType == SQL_C_DOUBLE) {
+                    kept->real(c, *reinterpret_cast<const double *>(cell));
+                } else if (b.cType == SQL_C_TYPE_DATE) {
+                    const auto *d = reinterpret_cast<const SQL_DATE_STRUCT *>(cell);
+                    kept->integer(c, daysSince1970(d->year, d->month, d->day));
+                } else { // a cut text is kept cut: the reference reads no cell twice
+                    const SQLLEN whole = n == SQL_NO_TOTAL || n > b.cellBytes - 1 ? b.cellBytes - 1 : n;
+                    kept->fromText(c, cell, std::size_t(whole));
+                }
+            }
+            kept->endRow();
         }
     }
     const bool failed = rc != SQL_NO_DATA;
@@ -110,7 +152,7 @@ std::uint64_t RawOdbc::readAll(const QString &table) const
     SQLFreeHandle(SQL_HANDLE_STMT, st);
     if (failed)
         throw std::runtime_error("ODBC fetch: " + why);
-    return sum;
+    return kept;
 }
 
 } // namespace bench

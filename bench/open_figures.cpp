@@ -1,5 +1,6 @@
 #include "bench/open_figures.h"
 #include "bench/harness.h"
+#include "bench/kept_columns.h"
 #include "bench/odbc_side.h"
 #include "bench/postgres_side.h"
 #include "bench/sides.h"
@@ -7,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlQueryModel>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace vettrel {
@@ -34,18 +37,6 @@ Run clientOpen(const Components &components, const QString &table, qint64 rows)
     };
 }
 
-// A reference side: the seconds `read` takes, its checksum kept.
-template <class Read>
-Run checksumRun(Read read)
-{
-    return [read] {
-        std::uint64_t sum = 0;
-        const double s = seconds([&] { sum = read(); });
-        keep(sum);
-        return s;
-    };
-}
-
 struct Memory {
     double added = 0, peak = 0;
 };
@@ -64,13 +55,43 @@ Memory memoryOf(const QStringList &childArguments, int runs)
     return {median(added), median(peak)};
 }
 
-void memoryFigures(const QString &engine, const Memory &m, double valueBytes, double goal, Table &out)
+void memoryFigures(const QString &engine, const Memory &m, double valueBytes, Table &out)
 {
     out.add({engine + QStringLiteral(": client memory"), QStringLiteral("resident memory added by the open / the values' own bytes"),
-             m.added / valueBytes, goal, mebibytes2(m.added, valueBytes)});
+             m.added / valueBytes, 0, mebibytes2(m.added, valueBytes)});
     out.add({engine + QStringLiteral(": client peak memory"),
-             QStringLiteral("peak resident memory during the open / the values' own bytes"), m.peak / valueBytes, 0,
+             QStringLiteral("peak resident memory during the open / the values' own bytes"), m.peak / valueBytes, 1.2,
              mebibytes2(m.peak, valueBytes)});
+}
+
+// Sides each timed in processes of their own, round by round: the first
+// open of a fresh process, as a person gets it, and the warm ones after it.
+struct Fresh {
+    Rounds first, warm;
+};
+
+Fresh freshRounds(const std::vector<QStringList> &sides, int rounds)
+{
+    Fresh f;
+    f.first.times.resize(sides.size());
+    f.warm.times.resize(sides.size());
+    for (int i = 0; i < rounds; ++i)
+        for (std::size_t k = 0; k < sides.size(); ++k) {
+            const std::size_t side = (std::size_t(i) + k) % sides.size();
+            const std::vector<double> v = childFigures(QStringList{QStringLiteral("--child"), QStringLiteral("time")} + sides[side]);
+            f.first.times[side].push_back(v.at(0));
+            f.warm.times[side].push_back(v.at(1));
+        }
+    return f;
+}
+
+// The component (side 0) against one reference side, warm and first.
+void openFigures(const QString &name, const QString &reference, const Fresh &m, std::size_t side, Table &out)
+{
+    out.add({name, QStringLiteral("clUseClient open / ") + reference + QStringLiteral(" (fresh processes, warm runs)"),
+             m.warm.ratio(0, side), 1.1, seconds2(m.warm.median(0), m.warm.median(side))});
+    out.add({name + QStringLiteral(", first"), QStringLiteral("the same, the first open of each process"),
+             m.first.ratio(0, side), 1.1, seconds2(m.first.median(0), m.first.median(side))});
 }
 
 double valueBytesOf(const QString &path, const QString &table) { return double(RawSqlite(path).valueBytes(table)); }
@@ -115,32 +136,24 @@ void sqliteOpenFigures(const Options &o, const DataKind &kind, Table &out)
 {
     const QString table = kind.table(o.rows), path = kind.file(o.dir, o.rows);
     const QString on = QStringLiteral(" (%1, %2 rows)").arg(kind.label).arg(o.rows);
-    RawSqlite fair(path), locking(path, true);
+    const Fresh m = freshRounds({{QStringLiteral("component"), sqliteConnectionString(path), table},
+                                 {QStringLiteral("sqlite"), path, table}},
+                                o.rounds);
+    openFigures(QStringLiteral("SQLite: client open") + on,
+                QStringLiteral("a sqlite3_step loop keeping typed columns, dates and money parsed"), m, 1, out);
+
+    const Memory client = memoryOf({QStringLiteral("open"), sqliteConnectionString(path), table}, 3);
+    memoryFigures(QStringLiteral("SQLite") + on, client, valueBytesOf(path, table), out);
+
     QtSqlite qt(path);
     Components components(sqliteConnectionString(path));
-    const Run engine = checksumRun([&] { return fair.readAll(table); });
-    const Run lockingEngine = checksumRun([&] { return locking.readAll(table); });
     const Run model = [&] {
         QSqlQueryModel m;
         return seconds([&] { fetchToEnd(m, qt.database(), table); });
     };
-    const Rounds m = interleaved({clientOpen(components, table, o.rows), engine, model, lockingEngine}, 1, o.runs);
-    out.add({QStringLiteral("SQLite: client open") + on,
-             QStringLiteral("clUseClient open / raw sqlite3_step loop opened as Qt opens it (SQLITE_OPEN_NOMUTEX)"),
-             m.ratio(0, 1), 1.15, seconds2(m.median(0), m.median(1))});
-    out.add({QStringLiteral("client open") + on, QStringLiteral("clUseClient open / raw sqlite3_step loop, default open (with its mutex)"),
-             m.ratio(0, 3), 1.5, seconds2(m.median(0), m.median(3))});
-
-    const Memory client = memoryOf({QStringLiteral("open"), sqliteConnectionString(path), table}, 3);
-    const double tableFileBytes = double(QFileInfo(path).size());
-    out.add({QStringLiteral("client memory") + on, QStringLiteral("resident memory added by that open / database file"),
-             client.added / tableFileBytes, 1.5, mebibytes2(client.added, tableFileBytes)});
-    out.add({QStringLiteral("client peak memory") + on, QStringLiteral("peak resident memory during that open / database file"),
-             client.peak / tableFileBytes, 0, mebibytes2(client.peak, tableFileBytes)});
-    memoryFigures(QStringLiteral("SQLite") + on, client, valueBytesOf(path, table), 1.3, out);
-
+    const Rounds vsQt = interleaved({clientOpen(components, table, o.rows), model}, 1, std::max(3, o.runs / 2));
     out.add({QStringLiteral("versus Qt: time") + on, QStringLiteral("client open / QSqlQueryModel fetched to the end"),
-             m.ratio(0, 2), 0.7, seconds2(m.median(0), m.median(2))});
+             vsQt.ratio(0, 1), 0.7, seconds2(vsQt.median(0), vsQt.median(1))});
     const Memory qtMemory = memoryOf({QStringLiteral("qt"), path, table}, 3);
     out.add({QStringLiteral("versus Qt: memory") + on, QStringLiteral("memory added by client open / by QSqlQueryModel"),
              client.added / qtMemory.added, 0.35, mebibytes2(client.added, qtMemory.added)});
@@ -150,22 +163,30 @@ void postgresOpenFigures(const Options &o, const DataKind &kind, Table &out)
 {
     const QString table = kind.table(o.pgRows), path = kind.file(o.dir, o.pgRows);
     const QString on = QStringLiteral(" (%1, %2 rows)").arg(kind.label).arg(o.pgRows);
-    RawPostgres pg;
-    ensurePostgresTable(pg, path, kind, o.pgRows);
+    {
+        RawPostgres pg;
+        ensurePostgresTable(pg, path, kind, o.pgRows);
+    }
+    const QString none = QStringLiteral("-");
+    const Fresh m = freshRounds({{QStringLiteral("component"), postgresConnectionString(), table},
+                                 {QStringLiteral("pg-text"), none, table},
+                                 {QStringLiteral("pg-binary"), none, table}},
+                                o.rounds);
+    openFigures(QStringLiteral("PostgreSQL: client open") + on,
+                QStringLiteral("libpq single-row mode, text results, values kept as the store keeps them"), m, 1, out);
+    openFigures(QStringLiteral("PostgreSQL: client open, binary reference") + on,
+                QStringLiteral("libpq single-row mode, binary results, values kept as the store keeps them"), m, 2, out);
     QtPostgres qt;
     Components components(postgresConnectionString());
-    const Run raw = checksumRun([&] { return pg.readAll(table); });
     const Run model = [&] {
         QSqlQueryModel m;
         return seconds([&] { fetchToEnd(m, qt.database(), table); });
     };
-    const Rounds m = interleaved({clientOpen(components, table, o.pgRows), raw, model}, 1, o.runs);
-    out.add({QStringLiteral("PostgreSQL: client open") + on, QStringLiteral("clUseClient open / libpq PQexec reading and parsing every value"),
-             m.ratio(0, 1), 1.2, seconds2(m.median(0), m.median(1))});
+    const Rounds vsQt = interleaved({clientOpen(components, table, o.pgRows), model}, 1, std::max(3, o.runs / 2));
     out.add({QStringLiteral("PostgreSQL: versus Qt") + on, QStringLiteral("clUseClient open / QSqlQueryModel on QPSQL fetched to the end"),
-             m.ratio(0, 2), 0.8, seconds2(m.median(0), m.median(2))});
+             vsQt.ratio(0, 1), 0.8, seconds2(vsQt.median(0), vsQt.median(1))});
     const Memory client = memoryOf({QStringLiteral("open"), postgresConnectionString(), table}, 3);
-    memoryFigures(QStringLiteral("PostgreSQL") + on, client, valueBytesOf(path, table), 1.3, out);
+    memoryFigures(QStringLiteral("PostgreSQL") + on, client, valueBytesOf(path, table), out);
 }
 
 void odbcOpenFigures(const Options &o, const DataKind &kind, Table &out)
@@ -177,33 +198,32 @@ void odbcOpenFigures(const Options &o, const DataKind &kind, Table &out)
     };
     std::vector<Driver> drivers;
     const QString sqliteDriver = odbcSqliteDriver(), dsn = odbcPostgresDsn();
+    // The reference connects with the options the component adds for its driver.
     drivers.push_back({QStringLiteral("ODBC sqliteodbc"), QStringLiteral("Provider=MSDASQL;Driver=%1;Database=%2").arg(sqliteDriver, path),
-                       QStringLiteral("DRIVER={%1};Database=%2").arg(sqliteDriver, path),
+                       QStringLiteral("DRIVER={%1};Database=%2;StepAPI=1").arg(sqliteDriver, path),
                        sqliteDriver.isEmpty() ? QStringLiteral("no sqliteodbc registered (run scripts/bench.sh)") : QString()});
     const QString user = qEnvironmentVariable("VETTREL_PG_USER"), password = qEnvironmentVariable("VETTREL_PG_PASSWORD");
     drivers.push_back({QStringLiteral("ODBC psqlODBC"),
                        QStringLiteral("Provider=MSDASQL;DSN=%1;User ID=%2;Password=%3").arg(dsn, user, password),
-                       QStringLiteral("DSN=%1;UID=%2;PWD=%3").arg(dsn, user, password),
+                       QStringLiteral("DSN=%1;UID=%2;PWD=%3;UseDeclareFetch=1;Fetch=1024").arg(dsn, user, password),
                        dsn.isEmpty() || !postgresAvailable() ? QStringLiteral("no psqlODBC DSN (run scripts/bench.sh)") : QString()});
     for (const Driver &d : drivers) {
         const QString name = d.name + on;
         if (!d.skip.isEmpty()) {
-            out.add({name + QStringLiteral(": client open"), QString(), -1, 1.3, QStringLiteral("not measured: ") + d.skip});
+            out.add({name + QStringLiteral(": client open"), QString(), -1, 1.1, QStringLiteral("not measured: ") + d.skip});
             continue;
         }
         try {
             if (d.name.contains(u"psql"))
                 ensurePostgresTable(RawPostgres(), path, kind, o.odbcRows);
-            RawOdbc raw(d.raw);
-            Components components(d.components);
-            const Run fetch = checksumRun([&] { return raw.readAll(table); });
-            const Rounds m = interleaved({clientOpen(components, table, o.odbcRows), fetch}, 1, std::max(3, o.runs / 2));
-            out.add({name + QStringLiteral(": client open"), QStringLiteral("clUseClient open / a raw SQLFetch loop, columns bound"),
-                     m.ratio(0, 1), 1.3, seconds2(m.median(0), m.median(1))});
+            const Fresh m = freshRounds({{QStringLiteral("component"), d.components, table}, {QStringLiteral("odbc"), d.raw, table}},
+                                        o.rounds);
+            openFigures(name + QStringLiteral(": client open"),
+                        QStringLiteral("SQLFetch into row arrays with the component's driver options, values kept"), m, 1, out);
             const Memory client = memoryOf({QStringLiteral("open"), d.components, table}, 3);
-            memoryFigures(name, client, valueBytesOf(path, table), 1.3, out);
+            memoryFigures(name, client, valueBytesOf(path, table), out);
         } catch (const std::exception &e) {
-            out.add({name + QStringLiteral(": client open"), QString(), -1, 1.3,
+            out.add({name + QStringLiteral(": client open"), QString(), -1, 1.1,
                      QStringLiteral("not measured: ") + QString::fromUtf8(e.what())});
         }
     }
@@ -257,6 +277,52 @@ int openMemoryChild(const QString &connectionString, const QString &table)
     t->Open();
     const std::size_t after = residentBytes(), peak = peakResidentBytes();
     std::printf("%zu %zu\n", after - before, peak > before ? peak - before : 0);
+    return 0;
+}
+
+int timeChild(const QString &side, const QString &source, const QString &table)
+{
+    constexpr int kWarmRuns = 2;
+    std::function<double()> run;
+    std::unique_ptr<Components> components;
+    std::unique_ptr<RawSqlite> sqlite;
+    std::unique_ptr<RawPostgres> pg;
+    std::unique_ptr<RawOdbc> odbc;
+    // What a run keeps lives until its time is taken, and goes after it.
+    const auto timedKeep = [](auto keep) {
+        std::unique_ptr<KeptColumns> kept;
+        const double s = seconds([&] { kept = keep(); });
+        if (!kept || kept->rows() == 0 || kept->checksum() == 0)
+            throw std::runtime_error("the reference kept no rows");
+        return s;
+    };
+    if (side == u"component") {
+        components = std::make_unique<Components>(source);
+        run = [&] {
+            auto t = components->table(table, clUseClient);
+            const double s = seconds([&] { t->Open(); });
+            if (t->RecordCount() <= 0)
+                throw std::runtime_error("the client open read no rows");
+            return s;
+        };
+    } else if (side == u"sqlite") {
+        sqlite = std::make_unique<RawSqlite>(source);
+        run = [&] { return timedKeep([&] { return sqlite->keepAll(table); }); };
+    } else if (side == u"pg-text" || side == u"pg-binary") {
+        pg = std::make_unique<RawPostgres>();
+        const bool binary = side == u"pg-binary";
+        run = [&, binary] { return timedKeep([&] { return pg->keepAll(table, binary); }); };
+    } else if (side == u"odbc") {
+        odbc = std::make_unique<RawOdbc>(source);
+        run = [&] { return timedKeep([&] { return odbc->keepAll(table); }); };
+    } else {
+        return 2;
+    }
+    const double first = run();
+    std::vector<double> warm;
+    for (int i = 0; i < kWarmRuns; ++i)
+        warm.push_back(run());
+    std::printf("%.6f %.6f\n", first, median(warm));
     return 0;
 }
 

@@ -21,11 +21,12 @@ Options parseOptions(const QStringList &args)
             for (const QString &n : value.split(u',', Qt::SkipEmptyParts))
                 o.gridRows.push_back(n.toLongLong());
         } else if (key == u"--runs") o.runs = value.toInt();
+        else if (key == u"--rounds") o.rounds = value.toInt();
         else if (key == u"--dir") o.dir = value;
         else if (key == u"--only") o.only = value.split(u',', Qt::SkipEmptyParts);
         else throw std::runtime_error("unknown argument " + key.toStdString());
     }
-    if (o.runs < 1 || o.rows < 1 || o.pgRows < 1 || o.odbcRows < 1 || o.huge < 1 || o.small < 1 || o.pgHuge < 1
+    if (o.runs < 1 || o.rounds < 1 || o.rows < 1 || o.pgRows < 1 || o.odbcRows < 1 || o.huge < 1 || o.small < 1 || o.pgHuge < 1
         || o.gridRows.empty())
         throw std::runtime_error("sizes and runs must be at least 1");
     return o;

@@ -1,7 +1,10 @@
 #include "bench/postgres_side.h"
+#include "bench/kept_columns.h"
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,28 +19,51 @@ QString env(const char *name) { return qEnvironmentVariable(name); }
 // PostgreSQL's type ids of the columns the benchmark's tables use.
 enum : Oid { Int8 = 20, Int2 = 21, Int4 = 23, Float4 = 700, Float8 = 701, Date = 1082, Timestamp = 1114, Numeric = 1700 };
 
-std::uint64_t digitsOf(const char *s, int n)
+KeptColumns::Kind keptKind(Oid type)
+{
+    switch (type) {
+    case Int2: case Int4: case Int8: return KeptColumns::Kind::Integer;
+    case Float4: case Float8: return KeptColumns::Kind::Real;
+    case Date: return KeptColumns::Kind::Date;
+    case Timestamp: return KeptColumns::Kind::DateTime;
+    case Numeric: return KeptColumns::Kind::Decimal;
+    default: return KeptColumns::Kind::Text;
+    }
+}
+
+std::uint64_t bigEndian(const char *p, int n)
 {
     std::uint64_t v = 0;
     for (int i = 0; i < n; ++i)
-        if (s[i] >= '0' && s[i] <= '9')
-            v = v * 10 + std::uint64_t(s[i] - '0');
+        v = v << 8 | std::uint8_t(p[i]);
     return v;
 }
 
-// A numeric as its unscaled integer and scale, as an exact decimal needs it.
-std::uint64_t parseNumeric(const char *s, int n)
+// PostgreSQL's binary numeric: base-10000 digits, their weight and the
+// display scale, as one integer with the scale in its low byte.
+std::int64_t binaryNumeric(const char *p)
 {
-    int scale = 0;
-    bool fraction = false;
-    for (int i = 0; i < n; ++i) {
-        if (s[i] == '.')
-            fraction = true;
-        else if (fraction)
-            ++scale;
+    const int ndigits = int(bigEndian(p, 2)), weight = std::int16_t(bigEndian(p + 2, 2));
+    const bool negative = bigEndian(p + 4, 2) == 0x4000;
+    const int scale = int(bigEndian(p + 6, 2));
+    std::int64_t v = 0;
+    int exponent = 0; // of the last digit read, in base-10000 places
+    for (int i = 0; i < ndigits; ++i) {
+        v = v * 10000 + std::int64_t(bigEndian(p + 8 + 2 * i, 2));
+        exponent = weight - i;
     }
-    return digitsOf(s, n) * 16 + std::uint64_t(scale);
+    // To `scale` decimal places: the digits after the last given are zeros.
+    int places = -exponent * 4;
+    if (ndigits == 0)
+        places = scale;
+    for (; places < scale; ++places)
+        v *= 10;
+    for (; places > scale; --places)
+        v /= 10;
+    return (negative ? -v : v) * 256 + scale;
 }
+
+constexpr std::int64_t kPostgresEpochDays = 10957; // 2000-01-01 after 1970-01-01
 
 void appendCopyText(std::string &line, const unsigned char *text, int size)
 {
@@ -137,37 +163,71 @@ void RawPostgres::copyFromSqlite(const QString &sqlitePath, const QString &table
     exec(QStringLiteral("ANALYZE ") + table);
 }
 
-std::uint64_t RawPostgres::readAll(const QString &table) const
+std::unique_ptr<KeptColumns> RawPostgres::keepAll(const QString &table, bool binary) const
 {
-    PGresult *r = PQexec(conn_, ("SELECT * FROM " + table.toStdString()).c_str());
-    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-        PQclear(r);
+    const std::string sql = "SELECT * FROM " + table.toStdString();
+    if (!PQsendQueryParams(conn_, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, binary ? 1 : 0)
+        || !PQsetSingleRowMode(conn_))
         throw std::runtime_error(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
-    }
-    const int rows = PQntuples(r), columns = PQnfields(r);
-    std::vector<Oid> types(static_cast<std::size_t>(columns));
-    for (int c = 0; c < columns; ++c)
-        types[std::size_t(c)] = PQftype(r, c);
-    std::uint64_t sum = 0;
-    for (int row = 0; row < rows; ++row) {
-        for (int c = 0; c < columns; ++c) {
-            if (PQgetisnull(r, row, c)) {
-                ++sum;
-                continue;
+    std::unique_ptr<KeptColumns> kept;
+    std::vector<Oid> types;
+    std::string failure;
+    while (PGresult *r = PQgetResult(conn_)) {
+        const ExecStatusType status = PQresultStatus(r);
+        if (status == PGRES_SINGLE_TUPLE) {
+            const int columns = PQnfields(r);
+            if (!kept) {
+                std::vector<KeptColumns::Kind> kinds;
+                for (int c = 0; c < columns; ++c) {
+                    types.push_back(PQftype(r, c));
+                    kinds.push_back(keptKind(types.back()));
+                }
+                kept = std::make_unique<KeptColumns>(kinds);
             }
-            const char *v = PQgetvalue(r, row, c);
-            const int n = PQgetlength(r, row, c);
-            switch (types[std::size_t(c)]) {
-            case Int2: case Int4: case Int8: sum += std::uint64_t(std::strtoll(v, nullptr, 10)); break;
-            case Float4: case Float8: sum += std::uint64_t(std::strtod(v, nullptr)); break;
-            case Numeric: sum += parseNumeric(v, n); break;
-            case Date: case Timestamp: sum += digitsOf(v, n); break; // its fields, as a date-time parser reads them
-            default: sum += std::uint64_t(n) + std::uint64_t(n ? std::uint8_t(v[0]) : 0);
+            for (int c = 0; c < columns; ++c) {
+                if (PQgetisnull(r, 0, c)) {
+                    kept->null(c);
+                    continue;
+                }
+                const char *v = PQgetvalue(r, 0, c);
+                const int n = PQgetlength(r, 0, c);
+                if (!binary) {
+                    kept->fromText(c, v, std::size_t(n));
+                    continue;
+                }
+                switch (types[std::size_t(c)]) {
+                case Int2: kept->integer(c, std::int16_t(bigEndian(v, 2))); break;
+                case Int4: kept->integer(c, std::int32_t(bigEndian(v, 4))); break;
+                case Int8: kept->integer(c, std::int64_t(bigEndian(v, 8))); break;
+                case Float4: {
+                    const std::uint32_t bits = std::uint32_t(bigEndian(v, 4));
+                    float f;
+                    std::memcpy(&f, &bits, sizeof f);
+                    kept->real(c, f);
+                    break;
+                }
+                case Float8: {
+                    const std::uint64_t bits = bigEndian(v, 8);
+                    double d;
+                    std::memcpy(&d, &bits, sizeof d);
+                    kept->real(c, d);
+                    break;
+                }
+                case Date: kept->integer(c, std::int32_t(bigEndian(v, 4)) + kPostgresEpochDays); break;
+                case Timestamp: kept->integer(c, std::int64_t(bigEndian(v, 8)) + kPostgresEpochDays * 86400000000); break;
+                case Numeric: kept->integer(c, binaryNumeric(v)); break;
+                default: kept->text(c, v, std::size_t(n));
+                }
             }
+            kept->endRow();
+        } else if (status != PGRES_TUPLES_OK) {
+            failure = PQresultErrorMessage(r);
         }
+        PQclear(r);
     }
-    PQclear(r);
-    return sum;
+    if (!failure.empty())
+        throw std::runtime_error("PostgreSQL: " + failure);
+    return kept ? std::move(kept) : std::make_unique<KeptColumns>(std::vector<KeptColumns::Kind>{});
 }
 
 std::int64_t RawPostgres::count(const QString &table) const

@@ -3,12 +3,15 @@
 // and the throwaway server's parameters that scripts/bench.sh exports.
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 struct pg_conn;
 
 namespace vettrel {
 
 namespace bench {
+
+class KeptColumns;
 
 // True when scripts/bench.sh started a server for this run.
 bool postgresAvailable();
@@ -26,10 +29,11 @@ public:
     // Copies `table` of the SQLite file at `sqlitePath` into a new table
     // made by `createSql`, with COPY.
     void copyFromSqlite(const QString &sqlitePath, const QString &table, const QString &createSql) const;
-    // One PQexec of SELECT *, every value read and parsed from its text as
-    // its type asks (numbers, dates, times); returns a checksum.
-    std::uint64_t readAll(const QString &table) const;
     std::int64_t count(const QString &table) const;
+    // The same-work reference: SELECT * in single-row mode, each row's
+    // values kept as the store keeps them as it arrives, in text or in
+    // binary format.
+    std::unique_ptr<KeptColumns> keepAll(const QString &table, bool binary) const;
 
 private:
     pg_conn *conn_ = nullptr;

@@ -1,6 +1,8 @@
 #include "bench/sides.h"
+#include "bench/kept_columns.h"
 #include <QSqlError>
 #include <sqlite3.h>
+#include <cmath>
 #include <stdexcept>
 
 namespace vettrel {
@@ -16,30 +18,6 @@ RawSqlite::RawSqlite(const QString &path, bool locking)
 }
 
 RawSqlite::~RawSqlite() { sqlite3_close(db_); }
-
-std::uint64_t RawSqlite::readAll(const QString &table) const
-{
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db_, ("SELECT * FROM " + table.toStdString()).c_str(), -1, &st, nullptr);
-    std::uint64_t sum = 0;
-    const int columns = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER: sum += std::uint64_t(sqlite3_column_int64(st, c)); break;
-            case SQLITE_FLOAT: sum += std::uint64_t(sqlite3_column_double(st, c)); break;
-            case SQLITE_NULL: ++sum; break;
-            default: {
-                const unsigned char *text = sqlite3_column_text(st, c);
-                const int size = sqlite3_column_bytes(st, c);
-                sum += std::uint64_t(size) + (size ? text[0] : 0);
-            }
-            }
-        }
-    }
-    sqlite3_finalize(st);
-    return sum;
-}
 
 std::uint64_t RawSqlite::valueBytes(const QString &table) const
 {
@@ -59,6 +37,49 @@ std::uint64_t RawSqlite::valueBytes(const QString &table) const
     }
     sqlite3_finalize(st);
     return bytes;
+}
+
+std::unique_ptr<KeptColumns> RawSqlite::keepAll(const QString &table) const
+{
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db_, ("SELECT * FROM " + table.toStdString()).c_str(), -1, &st, nullptr);
+    const int columns = sqlite3_column_count(st);
+    std::vector<KeptColumns::Kind> kinds;
+    std::vector<bool> scaled; // DECIMAL(p,2) held as reals: kept as cents
+    for (int c = 0; c < columns; ++c) {
+        const QByteArray type = QByteArray(sqlite3_column_decltype(st, c)).toUpper();
+        using Kind = KeptColumns::Kind;
+        scaled.push_back(type.startsWith("DECIMAL("));
+        kinds.push_back(type.startsWith("INT") ? Kind::Integer
+                        : type.startsWith("REAL") ? Kind::Real
+                        : type.startsWith("DATETIME") ? Kind::DateTime
+                        : type.startsWith("DATE") ? Kind::Date
+                        : type.startsWith("DECIMAL") ? Kind::Decimal
+                                                     : Kind::Text);
+    }
+    auto kept = std::make_unique<KeptColumns>(kinds);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_NULL: kept->null(c); break;
+            case SQLITE_INTEGER: kept->integer(c, sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: {
+                const double v = sqlite3_column_double(st, c);
+                if (scaled[std::size_t(c)])
+                    kept->integer(c, std::llround(v * 100) * 256 + 2);
+                else
+                    kept->real(c, v);
+                break;
+            }
+            default:
+                kept->fromText(c, reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                               std::size_t(sqlite3_column_bytes(st, c)));
+            }
+        }
+        kept->endRow();
+    }
+    sqlite3_finalize(st);
+    return kept;
 }
 
 std::int64_t RawSqlite::count(const QString &table, const char *where) const

@@ -16,17 +16,22 @@ namespace vettrel {
 
 namespace bench {
 
+class KeptColumns;
+
 // SQLite through its C interface, as a program without any layer would read.
 class RawSqlite {
 public:
     // Opened as Qt's driver opens (no per-connection mutex) unless `locking`.
     explicit RawSqlite(const QString &path, bool locking = false);
     ~RawSqlite();
-    // Steps through every row reading every column; returns a checksum.
-    std::uint64_t readAll(const QString &table) const;
     // The values' own bytes: 8 a number, a text its UTF-8 bytes, NULL none.
     // The floor under any copy of the table in memory.
     std::uint64_t valueBytes(const QString &table) const;
+    // The same-work reference: every value kept as the store keeps it, by
+    // the column's declared type (whole numbers, reals, texts' bytes; dates,
+    // date-times and DECIMAL_TEXT money parsed; DECIMAL reals as scaled
+    // integers).
+    std::unique_ptr<KeptColumns> keepAll(const QString &table) const;
     std::int64_t count(const QString &table, const char *where) const;
     struct NumberAndText {
         std::int64_t number;
