@@ -151,6 +151,10 @@ std::shared_ptr<PgServerCursor> PgServerCursor::declare(const OpenRequest &login
         formats.push_back(p.format);
         types.push_back(p.type);
     }
+    // The session is the cursor's own: planned for its first rows. Past
+    // jit_above_cost the server compiles the plan before the first FETCH,
+    // which a first screen of a large table waits for.
+    cursor->run(QStringLiteral("SET jit = off"));
     if (!cursor->run(QStringLiteral("BEGIN")))
         return nullptr;
     const QString declare = QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR %2").arg(kCursor, numbered.text);
