@@ -9,29 +9,27 @@ QString noteFor(const QString &name)
 {
     // The first whose words begin the figure's name.
     static const std::pair<const char *, const char *> notes[] = {
-        {"SQLite: client open", "perf (business): beside SQLite's own work, what holding the values costs, which the "
-                                "raw loop does not pay (it stores nothing): the first touch of the 359 MiB the store "
-                                "fills (about 10%: 94k page faults, each page zeroed by the kernel), copying the texts "
-                                "(4%), money and dates parsed from their bytes (7%); huge pages and pre-populated "
-                                "chunks were tried and cost more than they saved. What would close it: fewer bytes "
-                                "held per value (long texts kept compressed), not a faster loop"},
-        {"client open (business", "as above"},
+        {"PostgreSQL: client open", "perf (business, 300k rows, the component's open): 62% of the samples in the "
+                                    "kernel, page faults and the arena growth of libpq's whole result (sysmalloc, "
+                                    "mprotect), which the single-row reference never holds; the local time of each "
+                                    "timestamp (PgRowCursor::localMsecs) 5%. What would close it: rows read in "
+                                    "single-row mode straight into the store, and local times without a zone lookup "
+                                    "per value"},
+        {"PostgreSQL (", "libpq's whole result and the store live together during the open (the store alone is at "
+                         "the values' bytes, the client memory row); single-row reading would leave one row of "
+                         "libpq's at a time"},
+        {"PostgreSQL: versus Qt", "QSqlQueryModel's figure is libpq's PQexec alone (it converts a value only when shown); "
+                                  "the goal is below what receiving and keeping the values takes (the same-work rows above)"},
         {"versus Qt: memory (business", "the store is at the values' own bytes (ratio below 1.0 there); 0.35 of "
                                         "QSqlQueryModel is under that floor"},
-        {"PostgreSQL: client open", "perf and strace (business, 300k rows): most of the open is the kernel's, for the "
-                                    "memory of the result libpq holds whole (allocated on the worker that waits in PQexec: "
-                                    "44k mprotect calls as its arena grows) and of the store; parsing is about a tenth. "
-                                    "Tried and left out: one malloc arena for all threads (1.53, and the result's memory "
-                                    "stayed), paging through a cursor (peak 2.42 -> 1.03 of the values' bytes, but 1.66). "
-                                    "Left to try: libpq 17's chunked rows, binary results"},
-        {"PostgreSQL: versus Qt", "QSqlQueryModel's figure is libpq's PQexec alone (it converts a value only when shown); "
-                                  "the open is at the PQexec-and-parse reference (row above), so this goal is below what "
-                                  "the server's text and libpq's own parse take. Binary results (no text written or "
-                                  "parsed) would be the way under it"},
-        {"ODBC", "columns bound into the store, a rowset per fetch on psqlODBC, a row per fetch on sqliteodbc (it cannot "
-                 "read a long cell again inside a rowset), as the raw loop; what the raw loop does not do: psqlODBC "
-                 "streams through a cursor, 1024 rows a round trip (the raw DSN reads the whole result at once), and "
-                 "in a locale whose character set is not UTF-8 text comes as UTF-16 and is converted"},
+        {"ODBC sqliteodbc", "perf (business, 1M rows, samples component / reference): the driver manager and the "
+                            "driver per SQLFetch, one per row against one per 256-row array (libodbc 487 / 8, "
+                            "pthread mutexes 4.9k / 2.8k, sqliteodbc 3.1k / 2.6k, of 35k / 30k), and the store's "
+                            "appends. sqliteodbc cannot read a cut cell again inside a rowset: with StepAPI=1 its "
+                            "SQLSetPos fails and SQLGetData returns the rowset's last row; without StepAPI SQLSetPos "
+                            "lands on the wrong row and the next rowset skips one. A row array would lose long cells, "
+                            "so the component reads a row per fetch there; what would close it is a driver that "
+                            "positions inside a rowset"},
         {"filter", "each clause runs over the rows still in, on the store's integers and UTF-8 bytes; what is "
                    "left is the store's chunk lookups per cell and, on long texts, the cache miss of each row's text"},
         {"Page Down (", "callgrind: a one-line cell is laid out and shaped once (the style lays each cell out five "
