@@ -83,10 +83,10 @@ void postgresCursorFigures(const Options &o, Table &out)
             return s;
         });
     };
-    const Rounds beside = interleaved({openBeside(huge), openBeside(small)}, 0, runs);
+    const Rounds beside = interleaved({openBeside(huge), openBeside(small)}, 1, runs * 2);
     out.add({"PostgreSQL: open beside a half-read cursor",
              QStringLiteral("client open of 1000 rows on the same connection beside a server cursor after its first screen, ") + sizes,
-             beside.ratio(0, 1), 1.1, seconds2(beside.median(0), beside.median(1))});
+             beside.ratio(0, 1), 1.1, milliseconds2(beside.median(0), beside.median(1))});
     // The memory in fresh processes, so that no freed memory of an earlier round hides it.
     std::vector<double> memory[2];
     for (int i = 0; i < 3; ++i)
