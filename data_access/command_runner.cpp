@@ -47,12 +47,12 @@ std::shared_ptr<QSqlQuery> CommandRunner::run(Session &session, const QString &t
         settle(false);
         throw EOleException(e.message(), name, e.nativeCode());
     }
+    statement_ = Session::CursorRequest{sql, {}, options.exactDecimals, name};
+    for (const QString &n : names)
+        statement_.values.insert(n, session.bindable(values.value(n)));
     if (options.serverCursor) {
-        Session::CursorRequest request{sql, {}, options.exactDecimals, name};
-        for (const QString &n : names)
-            request.values.insert(n, session.bindable(values.value(n)));
         StatementTrace declared;
-        if (auto page = session.declareCursor(request, declared)) {
+        if (auto page = session.declareCursor(statement_, declared)) {
             trace_ = std::move(declared);
             return page;
         }

@@ -33,6 +33,9 @@ public:
     std::shared_ptr<QSqlQuery> run(Session &session, const QString &text, const QMap<QString, QVariant> &values,
                   const Options &options, const QString &name);
 
+    // The last statement run, as the engine ran it, for the plan of its rows.
+    const Session::CursorRequest &lastStatement() const { return statement_; }
+
     // The trace of the last run's rows, for a caller that fetches them.
     StatementTrace takeTrace() { return std::move(trace_); }
 
@@ -45,6 +48,7 @@ private:
     QString preparedText_;
     Options preparedOptions_;
     StatementTrace trace_;
+    Session::CursorRequest statement_;
 };
 
 } // namespace vettrel

@@ -25,9 +25,11 @@ FieldKind kindOf(TFieldType t)
 FetchedRows::FetchedRows() = default;
 FetchedRows::~FetchedRows() = default;
 
-void FetchedRows::describe(QList<ColumnDescription> columns, bool rowIdAlongside)
+void FetchedRows::describe(QList<ColumnDescription> columns, bool rowIdAlongside, Session::CursorRequest statement)
 {
     columns_ = std::move(columns);
+    statement_ = std::move(statement);
+    resolved_ = false;
     withRowIds_ = rowIdAlongside;
     if (withRowIds_ && !columns_.isEmpty())
         columns_.removeLast();
@@ -57,6 +59,8 @@ void FetchedRows::clear()
     rowIds_.clear();
     store_.clear();
     columns_.clear();
+    statement_ = {};
+    resolved_ = false;
     visible_.clear();
     deleted_.clear();
     filter_ = RowFilter();
@@ -93,6 +97,14 @@ void FetchedRows::fetch(qsizetype limit, const QString &component)
         trace_.end(store_.rowCount());
     else
         trace_.pause(store_.rowCount());
+}
+
+void FetchedRows::resolveBaseTables(const Session &session)
+{
+    if (resolved_)
+        return;
+    session.resolveBaseTables(columns_, statement_);
+    resolved_ = true;
 }
 
 bool FetchedRows::blocks(const Session &session) const

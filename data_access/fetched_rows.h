@@ -21,7 +21,8 @@ public:
 
     // The result's columns as the session describes them; with a row
     // identity read alongside, the last column is that and no field.
-    void describe(QList<ColumnDescription> columns, bool rowIdAlongside);
+    // `statement` made them, as the engine ran it.
+    void describe(QList<ColumnDescription> columns, bool rowIdAlongside, Session::CursorRequest statement);
     // Reads on from `cursor` over `result`, under the open's trace, keeping
     // the rows `filter` passes.
     void startReading(std::shared_ptr<QSqlQuery> result, std::unique_ptr<RowCursor> cursor, StatementTrace trace,
@@ -40,8 +41,9 @@ public:
     bool blocks(const Session &session) const;
 
     const QList<ColumnDescription> &columns() const { return columns_; }
-    // Names the base tables of the columns where the engine numbers them.
-    void resolveBaseTables(const Session &session) { session.resolveBaseTables(columns_); }
+    // Names the base tables of the columns where the engine numbers them,
+    // and marks those the statement's plan cannot place; once per open.
+    void resolveBaseTables(const Session &session);
     const RowStore &store() const { return store_; }
     RowStore &store() { return store_; }
 
@@ -70,6 +72,8 @@ private:
 
     RowStore store_;
     QList<ColumnDescription> columns_;
+    Session::CursorRequest statement_;
+    bool resolved_ = false;
     std::vector<int> visible_;
     std::vector<bool> deleted_;
     RowFilter filter_;

@@ -99,4 +99,77 @@ EOleException loginCancelledError(const QString &component)
     return EOleException(QStringLiteral("Вход в базу данных отменён."), component);
 }
 
+QString computedColumnReason()
+{
+    return QStringLiteral("оно вычислено запросом, а не взято из столбца таблицы");
+}
+
+QString unplacedColumnReason()
+{
+    return QStringLiteral("движок не сообщил, как запрос читает его таблицу");
+}
+
+QString derivedRowsReason()
+{
+    return QStringLiteral("строки запроса собраны из нескольких частей (UNION) или из промежуточного результата, "
+                          "а не прочитаны из таблицы по одной");
+}
+
+QString tableReadTwiceReason(const QString &table)
+{
+    return QStringLiteral("запрос читает таблицу «") + table
+        + QStringLiteral("» не один раз, и неизвестно, к какой её строке относится поле");
+}
+
+QString missingKeyReason(const QString &table, const QStringList &key)
+{
+    return QStringLiteral("в запросе нет ключа таблицы «") + table + QStringLiteral("» (") + key.join(u", ") + u')';
+}
+
+QString keylessTableReason(const QString &table)
+{
+    return QStringLiteral("у таблицы «") + table + QStringLiteral("» нет ключа, по которому нашлась бы строка");
+}
+
+QString repeatedColumnReason(const QString &column)
+{
+    return QStringLiteral("столбец «") + column + QStringLiteral("» уже показан другим полем");
+}
+
+EDatabaseError readOnlyFieldError(const QString &component, const QString &field, const QString &reason)
+{
+    return componentError(component, QStringLiteral("поле «") + field + QStringLiteral("» нельзя изменить: ") + reason);
+}
+
+EDatabaseError readOnlyRowError(const QString &component, const QStringList &fields, const QStringList &reasons)
+{
+    QStringList distinct, parts;
+    for (const QString &r : reasons)
+        if (!distinct.contains(r))
+            distinct << r;
+    for (const QString &r : std::as_const(distinct)) {
+        QStringList named;
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            if (reasons[i] == r)
+                named << u'«' + fields[i] + u'»';
+        parts << (named.size() == 1 ? QStringLiteral("поле ") : QStringLiteral("поля ")) + named.join(QStringLiteral(", "))
+                + QStringLiteral(" нельзя изменить: ") + r;
+    }
+    return componentError(component, parts.join(QStringLiteral("; ")));
+}
+
+EDatabaseError twoTablesError(const QString &component, const QString &field, const QString &other)
+{
+    return componentError(component, QStringLiteral("поля «") + field + QStringLiteral("» и «") + other
+                              + QStringLiteral("» взяты из разных таблиц: запишите их изменения по одному"));
+}
+
+EDatabaseError noSingleTableError(const QString &component, bool inserting)
+{
+    return componentError(component, (inserting ? QStringLiteral("строку нельзя добавить")
+                                                : QStringLiteral("строку нельзя удалить"))
+                              + QStringLiteral(": запрос не показывает целиком строки одной таблицы, "
+                                               "в которую можно писать"));
+}
+
 } // namespace vettrel

@@ -46,4 +46,22 @@ EOleException ambiguousRowError(const QString &component);
 
 EOleException loginCancelledError(const QString &component);
 
+// Why a field of a query cannot be written to its table (the column's
+// description keeps it), and the refusal that names the field.
+QString computedColumnReason();
+QString unplacedColumnReason();
+QString derivedRowsReason();
+QString tableReadTwiceReason(const QString &table);
+QString missingKeyReason(const QString &table, const QStringList &key);
+QString keylessTableReason(const QString &table);
+QString repeatedColumnReason(const QString &column);
+EDatabaseError readOnlyFieldError(const QString &component, const QString &field, const QString &reason);
+// Editing a row none of whose fields can be written: each field and why,
+// fields of one reason together.
+EDatabaseError readOnlyRowError(const QString &component, const QStringList &fields, const QStringList &reasons);
+// A post that changes fields of two tables of a join.
+EDatabaseError twoTablesError(const QString &component, const QString &field, const QString &other);
+// An insert or delete through a query none or several of whose tables can be written.
+EDatabaseError noSingleTableError(const QString &component, bool inserting);
+
 } // namespace vettrel

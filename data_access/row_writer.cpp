@@ -24,10 +24,12 @@ RowWriter::RowWriter(Session &session, const QString &sqlTable, QStringList colu
     : session_(session), sqlTable_(sqlTable), columns_(std::move(columns)), returning_(identity.returning),
       name_(componentName), fields_(std::move(fields)), described_(std::move(described))
 {
+    view_ = identity.view && session.totalChanges() >= 0;
+    const Qt::CaseSensitivity byCase = session.namesCaseSensitive() ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (const QString &k : identity.key) {
         qsizetype found = -1;
         for (qsizetype i = 0; i < columns_.size() && found < 0; ++i)
-            if (columns_[i].compare(k, Qt::CaseInsensitive) == 0)
+            if (!columns_[i].isEmpty() && columns_[i].compare(k, byCase) == 0)
                 found = i;
         if (found < 0) {
             key_.clear(); // a key column the rows lack: the key tells nothing
@@ -35,8 +37,11 @@ RowWriter::RowWriter(Session &session, const QString &sqlTable, QStringList colu
         }
         key_.append(int(found));
     }
-    if (key_.isEmpty())
+    if (key_.isEmpty()) {
         rowIdColumn_ = identity.rowId;
+        rowIdSql_ = identity.rowIdSql.isEmpty() ? session.quoteColumnName(identity.rowId) : identity.rowIdSql;
+        rowIdMoves_ = identity.rowIdMoves && identity.rowIdSql.isEmpty();
+    }
 }
 
 QString RowWriter::column(int i) const
@@ -54,9 +59,15 @@ QList<int> RowWriter::stillToHold(const QList<int> &changed) const
     // elsewhere may have taken the identity.
     if (!key_.isEmpty())
         return changed;
+    return ownFields();
+}
+
+QList<int> RowWriter::ownFields() const
+{
     QList<int> all;
     for (int i = 0; i < columns_.size(); ++i)
-        all << i;
+        if (!columns_[i].isEmpty())
+            all << i;
     return all;
 }
 
@@ -66,7 +77,7 @@ QString RowWriter::where(const QList<QVariant> &original, const QVariant &rowId,
     QStringList parts;
     QList<int> by = key_;
     if (by.isEmpty() && rowId.isValid() && !rowIdColumn_.isEmpty()) {
-        parts << session_.quoteColumnName(rowIdColumn_) + QStringLiteral(" = ?");
+        parts << rowIdSql_ + QStringLiteral(" = ?");
         binds << rowId;
     }
     for (int i : compared)
@@ -89,6 +100,9 @@ RowWriter::Check RowWriter::check(const QList<QVariant> &original, const QVarian
     Check out;
     out.original = &original;
     out.columns = stillToHold(changed);
+    if (view_)
+        out.viewRows = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                           .arg(sqlTable_, where(original, rowId, out.viewBinds, out.columns));
     // A view read with a row identity reads it as NULL: no row is found by it.
     const bool located = !key_.isEmpty() || (!rowId.isNull() && !rowIdColumn_.isEmpty());
     const auto lock = session_.rowLockClause();
@@ -146,9 +160,9 @@ QString RowWriter::readColumns() const
 {
     QStringList names;
     for (int i = 0; i < columns_.size(); ++i)
-        names << column(i);
+        names << (columns_[i].isEmpty() ? QStringLiteral("NULL") : column(i)); // a field of another table
     if (!rowIdColumn_.isEmpty())
-        names << session_.quoteColumnName(rowIdColumn_);
+        names << rowIdSql_;
     return names.join(u", ");
 }
 
@@ -235,7 +249,22 @@ int RowWriter::runOnOneRow(const QString &sql, const QVariantList &binds, Writte
         guard.undo();
         throw lostRowError(name_);
     }
-    const int n = run(sql, binds, back, &guard);
+    int viewRows = -1;
+    if (!check.viewRows.isEmpty()) {
+        QSqlQuery q = session_.newQuery(false, true);
+        if (!q.prepare(session_.nativeSql(check.viewRows)))
+            throwDriverError(q.lastError(), name_);
+        for (const QVariant &v : check.viewBinds)
+            q.addBindValue(v);
+        if (!q.exec() || !q.next())
+            throwDriverError(q.lastError(), name_);
+        viewRows = q.value(0).toInt();
+    }
+    const qint64 before = session_.totalChanges();
+    int n = run(sql, binds, back, &guard);
+    // A view's INSTEAD OF trigger wrote, once for each row of the view found.
+    if (n == 0 && viewRows >= 0 && session_.totalChanges() > before)
+        n = viewRows;
     if (n != 1) {
         guard.undo();
         if (n == 0)
@@ -248,10 +277,12 @@ int RowWriter::runOnOneRow(const QString &sql, const QVariantList &binds, Writte
     return n;
 }
 
-void RowWriter::readBack(const QList<QVariant> &values, const QVariant &rowId, bool inserting, Written &back)
+void RowWriter::readBack(const QList<QVariant> &given, const QVariant &givenRowId, bool inserting, Written &back)
 {
-    if (returning_)
-        return;
+    // Read again after the statement, whatever RETURNING handed back: an
+    // AFTER trigger may have changed the row since (its key, its ctid).
+    const QList<QVariant> &values = back.values.isEmpty() ? given : back.values;
+    const QVariant rowId = back.rowId.isValid() ? back.rowId : givenRowId;
     QStringList parts;
     QVariantList binds;
     bool byKey = !key_.isEmpty();
@@ -262,16 +293,22 @@ void RowWriter::readBack(const QList<QVariant> &values, const QVariant &rowId, b
             parts << column(i) + QStringLiteral(" = ?");
             binds << session_.bindable(values[i]);
         }
-    } else if (rowId.isValid() && !rowIdColumn_.isEmpty()) {
-        parts << session_.quoteColumnName(rowIdColumn_) + QStringLiteral(" = ?");
+    } else if (rowId.isValid() && !rowId.isNull() && !rowIdColumn_.isEmpty() && rowIdMoves_) {
+        // The row's latest version: a trigger's update moved it on.
+        parts << rowIdSql_ + QStringLiteral(" = currtid2(?, CAST(? AS tid))");
+        binds << sqlTable_ << rowId;
+    } else if (rowId.isValid() && !rowId.isNull() && !rowIdColumn_.isEmpty()) {
+        parts << rowIdSql_ + QStringLiteral(" = ?");
         binds << rowId;
+    } else if (!back.values.isEmpty()) {
+        return; // found by nothing but the values RETURNING handed back
     } else if (const auto inserted = inserting ? session_.lastInsertedRow() : std::nullopt) {
         parts << session_.quoteColumnName(inserted->column) + QStringLiteral(" = ?");
         binds << inserted->value;
     } else if (inserting) {
         // A new row whose key the database made: the one row holding every
         // value given is it; with another such row nothing is read back.
-        for (int i = 0; i < columns_.size(); ++i) {
+        for (int i : ownFields()) {
             if (values[i].isNull())
                 continue;
             parts << column(i) + QStringLiteral(" = ?");
@@ -330,7 +367,7 @@ RowWriter::Written RowWriter::insert(const QList<QVariant> &values, const QList<
 {
     QStringList names, marks;
     QVariantList binds;
-    for (int i = 0; i < columns_.size(); ++i) {
+    for (int i : ownFields()) {
         if (!given.value(i) && values[i].isNull())
             continue; // never written: the column's default applies
         names << column(i);

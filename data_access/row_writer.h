@@ -21,7 +21,7 @@ class WriteGuard;
 class RowWriter {
 public:
     // sqlTable: the name as it goes into the statement; columns: base column
-    // names in field order; identity: what the catalog tells of the table;
+    // names in field order, empty for a field of no column of this table; identity: what the catalog tells of the table;
     // fields and described: the dataset's columns, as its row store holds
     // them and as the session described them at open.
     RowWriter(Session &session, const QString &sqlTable, QStringList columns, const RowIdentity &identity,
@@ -54,8 +54,14 @@ private:
         QString locate; // the row by key or identity, when compared here
         QVariantList binds;
         const QList<QVariant> *original = nullptr;
+        // A view whose INSTEAD OF trigger writes (SQLite counts no row of
+        // it): the rows of the view the statement finds, counted first.
+        QString viewRows;
+        QVariantList viewBinds;
     };
     QList<int> stillToHold(const QList<int> &changed) const;
+    // The fields of this table (a query's other fields have no column here).
+    QList<int> ownFields() const;
     Check check(const QList<QVariant> &original, const QVariant &rowId, const QList<int> &changed) const;
     // The row by its key, else its row identity; and `compared` by value.
     QString where(const QList<QVariant> &original, const QVariant &rowId, QVariantList &binds,
@@ -90,6 +96,9 @@ private:
     QStringList columns_;
     QList<int> key_;
     QString rowIdColumn_;
+    QString rowIdSql_; // the identity as it is read and compared
+    bool view_ = false;
+    bool rowIdMoves_ = false;
     bool returning_ = false;
     QString name_;
     QList<ColumnSpec> fields_;

@@ -47,24 +47,9 @@ int TADOQuery::ExecSQL()
     return execute(SQLText());
 }
 
-bool TADOQuery::baseTable(const Session &session, const QList<ColumnDescription> &columns, QString &sql,
-                          QString &why) const
+bool TADOQuery::baseTable(const Session &, const QList<ColumnDescription> &, QString &sql, QString &) const
 {
-    const ColumnDescription *first = nullptr;
-    for (const ColumnDescription &c : columns) {
-        if (c.baseTable.isEmpty() || (first && (c.baseTable != first->baseTable || c.baseSchema != first->baseSchema))) {
-            why = QStringLiteral("строки этого запроса нельзя изменять: его поля взяты не из одной таблицы");
-            return false;
-        }
-        first = &c;
-    }
-    if (!first) {
-        why = QStringLiteral("строки этого запроса нельзя изменять: в нём нет полей таблицы");
-        return false;
-    }
-    // Each part is one identifier: a dot or quote inside a name stays in it.
-    sql = (first->baseSchema.isEmpty() ? QString() : session.quoteColumnName(first->baseSchema) + u'.')
-        + session.quoteColumnName(first->baseTable);
+    sql.clear(); // each field where the engine says it comes from
     return true;
 }
 

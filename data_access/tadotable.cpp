@@ -39,7 +39,7 @@ QString TADOTable::sqlName(const Session &session) const
 QString TADOTable::openText(const Session &session) const
 {
     const QString alongside = rowIdAlongside();
-    return QStringLiteral("SELECT *") + (alongside.isEmpty() ? QString() : QStringLiteral(", ") + session.quoteColumnName(alongside))
+    return QStringLiteral("SELECT *") + (alongside.isEmpty() ? QString() : QStringLiteral(", ") + alongside)
         + QStringLiteral(" FROM ") + sqlName(session);
 }
 

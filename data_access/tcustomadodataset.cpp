@@ -8,7 +8,6 @@
 #include "data_access/precise_time.h"
 #include "data_access/providers/row_cursor.h"
 #include "data_access/row_editor.h"
-#include "data_access/row_writer.h"
 #include "data_access/tfield.h"
 #include <QMap>
 #include <vector>
@@ -183,8 +182,9 @@ void TCustomADODataSet::open()
         // A table read whole carries its row identity alongside when no key tells its rows apart.
         if (const QString own = tableReadWhole(session); !own.isEmpty()) {
             d->editor.setIdentity(session.rowIdentity(own));
-            if (d->editor.identity()->key.isEmpty())
-                d->rowIdAlongside = d->editor.identity()->rowId;
+            const RowIdentity &identity = *d->editor.identity();
+            if (identity.key.isEmpty() && !identity.rowId.isEmpty())
+                d->rowIdAlongside = identity.rowIdSql.isEmpty() ? session.quoteColumnName(identity.rowId) : identity.rowIdSql;
         }
         const bool server = d->cursorLocation == clUseServer;
         auto result = d->runner.run(session, openText(session), d->parameters,
@@ -195,7 +195,8 @@ void TCustomADODataSet::open()
         noteTransaction();
         if (!result->isSelect())
             throw noResultSetError(Name());
-        d->rows.describe(session.describeColumns(*result, d->enableBCD), !d->rowIdAlongside.isEmpty());
+        d->rows.describe(session.describeColumns(*result, d->enableBCD), !d->rowIdAlongside.isEmpty(),
+                         d->runner.lastStatement());
         for (int i = 0; i < d->rows.store().columnCount(); ++i)
             d->fields.push_back(std::make_unique<TField>(this, i));
         auto cursor = session.openCursor(result);
@@ -532,6 +533,8 @@ void TCustomADODataSet::setFieldValue(int field, const QVariant &value)
 {
     if (d->state != dsEdit && d->state != dsInsert)
         throw notEditingError(Name());
+    if (const QString why = d->editor.readOnlyReason(field); !why.isEmpty())
+        throw readOnlyFieldError(Name(), d->rows.store().columnName(field), why);
     d->editor.setValue(field, value);
     emit fieldValueChanged(field);
 }
@@ -556,15 +559,17 @@ void TCustomADODataSet::checkBrowseMode()
         Post();
 }
 
-RowWriter TCustomADODataSet::writer()
+void TCustomADODataSet::placeFields()
 {
     freeConnectionForWrite();
     Session &session = *d->session;
-    d->rows.resolveBaseTables(session);
+    // A table read whole has its name; a query's fields go where the engine says.
     QString sql, why;
     if (!baseTable(session, d->rows.columns(), sql, why))
         throw componentError(Name(), why);
-    return d->editor.writer(session, sql, Name());
+    if (sql.isEmpty())
+        d->rows.resolveBaseTables(session);
+    d->editor.place(session, sql, Name());
 }
 
 void TCustomADODataSet::freeConnectionForWrite()
@@ -584,7 +589,15 @@ void TCustomADODataSet::Edit()
         Insert();
         return;
     }
-    writer(); // refuses rows that cannot be written before any editing starts
+    placeFields(); // refuses rows none of whose fields can be written before any editing starts
+    if (d->editor.firstWritable() < 0 && d->rows.store().columnCount() > 0) {
+        QStringList fields, reasons;
+        for (int i = 0; i < d->rows.store().columnCount(); ++i) {
+            fields << d->rows.store().columnName(i);
+            reasons << d->editor.readOnlyReason(i);
+        }
+        throw readOnlyRowError(Name(), fields, reasons);
+    }
     d->editor.beginEdit(d->current);
     setState(dsEdit);
 }
@@ -599,7 +612,7 @@ void TCustomADODataSet::startInsert(bool atEnd)
 {
     requireActive();
     checkBrowseMode();
-    writer();
+    placeFields();
     d->editor.beginInsert(atEnd ? -1 : std::max(d->current, 0));
     setState(dsInsert);
 }
@@ -619,16 +632,16 @@ void TCustomADODataSet::Post()
 {
     if (d->state != dsEdit && d->state != dsInsert)
         return;
-    RowWriter w = writer();
+    placeFields();
     if (d->state == dsEdit) {
-        d->editor.postEdit(w, *d->session, d->current);
+        d->editor.postEdit(*d->session, d->current, Name());
         noteTransaction();
         setState(dsBrowse);
         emit rowChanged(d->current);
         readAgainIfPending();
         return;
     }
-    const int at = d->editor.postInsert(w, *d->session);
+    const int at = d->editor.postInsert(*d->session, Name());
     noteTransaction();
     setState(dsBrowse);
     emit rowInserted(at);
@@ -647,9 +660,9 @@ void TCustomADODataSet::Delete()
     Cancel();
     if (d->rows.visibleCount() == 0)
         throw emptyDataSetError(Name());
-    RowWriter w = writer();
+    placeFields();
     const int at = d->current;
-    d->editor.remove(w, at);
+    d->editor.remove(*d->session, at, Name());
     noteTransaction();
     emit rowRemoved(at);
     ensureRow(at);

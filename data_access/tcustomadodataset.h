@@ -138,15 +138,16 @@ protected:
     // The text that opens the dataset on this session; a table read by
     // name adds rowIdAlongside() as its last column when that is not empty.
     virtual QString openText(const Session &session) const = 0;
-    // The table that edits go to, as SQL; false when the rows cannot be
+    // The table that edits go to, as SQL (empty: each field to the base
+    // table the engine names for it); false when the rows cannot be
     // written, with the reason in `why`.
     virtual bool baseTable(const Session &session, const QList<ColumnDescription> &columns, QString &sql,
                            QString &why) const = 0;
     // The table whose rows are read as they are, so that the engine's row
     // identity can be read alongside them (as SQL; empty for a query).
     virtual QString tableReadWhole(const Session &) const { return {}; }
-    // The row identity column read after the fields, hidden from them, while
-    // opening and open; empty when none is read.
+    // The row identity read after the fields (as SQL), hidden from them,
+    // while opening and open; empty when none is read.
     QString rowIdAlongside() const;
     [[noreturn]] void refuseWhileOpen() const;
     // Drops the prepared statement kept while Prepared is on (the text changed).
@@ -171,9 +172,9 @@ private:
     void moveToFirst();
     void checkBrowseMode();
     void requireActive() const;
-    // The writer of the rows, with the connection freed for it; refuses
-    // rows that cannot be written.
-    class RowWriter writer();
+    // Settles where the fields are written, with the connection freed for
+    // the writes to come.
+    void placeFields();
     void freeConnectionForWrite();
     void setState(TDataSetState state);
     void startInsert(bool atEnd);

@@ -1,6 +1,7 @@
 #include "data_access/providers/session.h"
 #include "data_access/decimal.h"
 #include "data_access/precise_time.h"
+#include "data_access/providers/statement_reads.h"
 
 namespace vettrel {
 
@@ -16,6 +17,11 @@ QVariant Session::bindable(const QVariant &v) const
     if (!v.isNull() && v.typeId() == QMetaType::QByteArray && v.toByteArray().isNull())
         return QByteArray("", 0);
     return v;
+}
+
+void Session::resolveBaseTables(QList<ColumnDescription> &columns, const CursorRequest &) const
+{
+    placeByReads(columns, StatementReads{}, false);
 }
 
 EOleException noStatementFailure(const QString &source)

@@ -44,6 +44,9 @@ struct ColumnDescription {
     // number here until Session::resolveBaseTables names it.
     quint32 baseTableOid = 0;
     int baseColumnNumber = 0;
+    // Set where the base table is named but the column cannot be written
+    // there for certain (a UNION, a table read twice): why, for the refusal.
+    QString readOnlyBecause = {};
 };
 
 // How the rows of one base table are told apart, as its catalog says.
@@ -52,6 +55,15 @@ struct RowIdentity {
     // The engine's own identity of a row, read alongside the fields
     // (SQLite's rowid, PostgreSQL's ctid); empty when the table has none.
     QString rowId;
+    // Whether the identity changes with every update (PostgreSQL's ctid):
+    // the row is read back at its latest version.
+    bool rowIdMoves = false;
+    // The identity as SQL where it is no one column (a table with
+    // inheritance children: tableoid with ctid, as ctid repeats across
+    // them); empty: rowId quoted.
+    QString rowIdSql;
+    // Whether it is a view (whose INSTEAD OF triggers write for it).
+    bool view = false;
     // Whether INSERT and UPDATE on it can hand the written row back (RETURNING).
     bool returning = false;
 };
@@ -70,6 +82,16 @@ public:
     // interrupts the call when that asks it to stop.
     // `call` is query.exec() or query.next().
     enum class Wait { Execute, Fetch };
+
+    // A query as it runs: for a server cursor (declareCursor), and for the
+    // plan that tells how the query read its rows (resolveBaseTables).
+    struct CursorRequest {
+        QString sql;                    // native text, :name parameters
+        QMap<QString, QVariant> values; // bindable values by name
+        bool exactDecimals = false;
+        QString component;
+    };
+
     virtual bool runWaiting(QSqlQuery &, const std::function<bool()> &call, Wait) { return call(); }
     // Whether a worker is inside a driver call on this session: nothing else
     // may ask the driver anything meanwhile (isBroken included).
@@ -173,9 +195,19 @@ public:
     virtual bool hasDollarQuotes() const { return false; }
 
     // Names the base tables of described columns that the engine told by
-    // number only; runs a query, so never while a result of this session is
-    // half read.
-    virtual void resolveBaseTables(QList<ColumnDescription> &columns) const { Q_UNUSED(columns); }
+    // number only, and marks read-only those the engine's plan of
+    // `statement` (the one that made them) cannot place in one read of their
+    // table; runs queries, so never while a result of this session is half
+    // read. Where the engine tells no plan, every column with a table is
+    // read-only.
+    virtual void resolveBaseTables(QList<ColumnDescription> &columns, const CursorRequest &statement) const;
+    // Whether the engine tells column names apart by case (PostgreSQL's
+    // quoted names), as a key's columns are matched to the result's.
+    virtual bool namesCaseSensitive() const { return false; }
+    // How many rows the session's statements have changed so far, those of
+    // triggers included (SQLite counts a view's INSTEAD OF trigger's writes
+    // only here); -1 where the engine does not tell.
+    virtual qint64 totalChanges() const { return -1; }
 
     // Reads the rows of `query`, just executed, into a dataset: through Qt's
     // cursor unless the engine has a faster way to them.
@@ -192,12 +224,6 @@ public:
     // for describeColumns and openCursor, with `trace` made to journal the
     // rows; nullptr where the engine has none or the text is no query a
     // cursor can hold (the caller then streams it on this session).
-    struct CursorRequest {
-        QString sql;                    // native text, :name parameters
-        QMap<QString, QVariant> values; // bindable values by name
-        bool exactDecimals = false;
-        QString component;
-    };
     virtual std::shared_ptr<QSqlQuery> declareCursor(const CursorRequest &request, StatementTrace &trace)
     {
         Q_UNUSED(request);

@@ -1189,10 +1189,15 @@ void TestComponents::queryOnOneTableIsEditableAJoinIsNot()
     c.query.Fields(1).setValue(333);
     c.query.Post();
     QCOMPARE(scalar(db, QStringLiteral("SELECT qty FROM da_items WHERE id = 3")).toInt(), 333);
+    // A join: each side through its own key among the fields; da_notes'
+    // is not there, so its note is refused, naming it and why.
     c.query.setSQLText(QStringLiteral("SELECT i.id, n.note FROM da_items i JOIN da_notes n ON n.item_id = i.id"));
     c.query.Open();
-    const QString join = thrown<EDatabaseError>([&] { c.query.Edit(); });
-    QVERIFY2(join.startsWith(QStringLiteral("ADOQuery1: ")), qPrintable(join));
+    c.query.Edit();
+    const QString join = thrown<EDatabaseError>([&] { c.query.Fields(1).setValue(QStringLiteral("x")); });
+    QVERIFY2(join.startsWith(QStringLiteral("ADOQuery1: поле «note» нельзя изменить: в запросе нет ключа таблицы «da_notes»")),
+             qPrintable(join));
+    c.query.Cancel();
     QCOMPARE(c.query.State(), dsBrowse);
 }
 

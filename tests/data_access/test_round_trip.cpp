@@ -238,9 +238,6 @@ QMap<QString, QString> knownFaults()
     // 15-digit text (-922337203685478.0, 1.0e+300).
     const QString odbcSqlite = QStringLiteral("sqliteodbc stores a statement's 'Привет 🎉' cut to bytes and hands a "
                                               "REAL over as its own text");
-    // psqlODBC names no row identity: the row is found by every value in
-    // SQL, and json has no =.
-    const QString odbcPg = QStringLiteral("psqlODBC without a key: json has no =");
     return {
         {QStringLiteral("odbc-sqlite: client"), odbcSqlite},
         {QStringLiteral("odbc-sqlite: server"), odbcSqlite},
@@ -248,8 +245,6 @@ QMap<QString, QString> knownFaults()
         {QStringLiteral("odbc-sqlite: server, EnableBCD off"), odbcSqlite},
         {QStringLiteral("odbc-sqlite: no key, client"), odbcSqlite},
         {QStringLiteral("odbc-sqlite: no key, server"), odbcSqlite},
-        {QStringLiteral("odbc-postgresql: no key, client"), odbcPg},
-        {QStringLiteral("odbc-postgresql: no key, server"), odbcPg},
     };
 }
 

@@ -88,7 +88,7 @@ void makeItems(const EngineProfile &e)
 
 // Whether the engine tells a keyless table's rows apart: SQLite's rowid,
 // PostgreSQL's ctid, sqliteodbc's _ROWID_; psqlODBC names no row identity.
-bool identifiesKeylessRows(const EngineProfile &e) { return e.name != u"odbc-postgresql"; }
+bool identifiesKeylessRows(const EngineProfile &) { return true; }
 
 
 // The statements sent while it lives, as the journal sees them.
@@ -310,8 +310,10 @@ private slots:
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_wr")), 2);
     }
 
-    // A query without the table's key: a write that would find several rows
-    // is rolled back and refused; one that finds a single row goes through.
+    // A query without the table's key: no row of it is known for certain,
+    // so its fields are refused, naming the field and the missing key, and
+    // nothing is written (before, a row shared by another was found by its
+    // values and the others written by them).
     void queryWithoutTheKey_data() { addRows(); }
     void queryWithoutTheKey()
     {
@@ -323,31 +325,18 @@ private slots:
         q.setConnectionString(db.connectionString);
         q.setSQLText(QStringLiteral("SELECT qty FROM ri_items ORDER BY id"));
         q.Open();
-        q.Edit();
-        q.Fields(0).setValue(11);
-        QCOMPARE(refusal([&] { q.Post(); }), Ambiguous);
-        QCOMPARE(q.State(), dsEdit);
-        QCOMPARE(q.Fields(0).Value().toInt(), 11);
-        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_items WHERE qty = 10")), 2);
-        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_items WHERE qty = 11")), 0);
-        q.Cancel();
-        QCOMPARE(refusal([&] { q.Delete(); }), Ambiguous);
+        q.Next(); // 20: one row of that value, still not one known by its key
+        const QString why = refusal([&] { q.Edit(); });
+        QVERIFY2(why.startsWith(QStringLiteral("ADOQuery1: поле «qty» нельзя изменить: в запросе нет ключа таблицы «ri_items»")),
+                 qPrintable(why));
+        QCOMPARE(q.State(), dsBrowse);
+        QVERIFY(refusal([&] { q.Delete(); }).startsWith(QStringLiteral("ADOQuery1: строку нельзя удалить")));
+        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_items WHERE qty = 20")), 1);
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_items")), 5);
-
-        q.Next(); // 20: one row
-        q.Edit();
-        q.Fields(0).setValue(21);
-        q.Post();
-        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_items WHERE qty = 21")), 1);
-        QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_items WHERE qty = 20")), 0);
 
         q.setSQLText(QStringLiteral("SELECT b FROM ri_dups"));
         q.Open();
-        q.Edit();
-        q.Fields(0).setAsString(QStringLiteral("z"));
-        QCOMPARE(refusal([&] { q.Post(); }), Ambiguous);
-        q.Cancel();
-        QCOMPARE(refusal([&] { q.Delete(); }), Ambiguous);
+        QVERIFY(refusal([&] { q.Edit(); }).contains(QStringLiteral("нет ключа")));
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM ri_dups WHERE b = 'x'")), 2);
     }
 
@@ -373,18 +362,19 @@ private slots:
         TADOQuery q;
         q.setName(QStringLiteral("ADOQuery1"));
         q.setConnection(&connection);
-        q.setSQLText(QStringLiteral("SELECT qty FROM ri_items ORDER BY id"));
+        q.setSQLText(QStringLiteral("SELECT id, qty FROM ri_items ORDER BY id"));
         connection.Open();
         command.setCommandText(QStringLiteral("BEGIN TRANSACTION"));
         command.Execute();
         q.Open();
         q.Edit();
-        q.Fields(0).setValue(11);
-        QCOMPARE(refusal([&] { q.Post(); }), Ambiguous);
+        q.Fields(0).setValue(2); // another row's key: the engine refuses the write
+        q.Fields(1).setValue(11);
+        QVERIFY(refusal([&] { q.Post(); }) != QStringLiteral("<nothing thrown>"));
         q.Cancel();
-        q.Next(); // 20: one row
+        q.Next(); // 20
         q.Edit();
-        q.Fields(0).setValue(21);
+        q.Fields(1).setValue(21);
         q.Post();
         q.Close();
         // As the user's transaction sees it: the refused write undone, the other one there.

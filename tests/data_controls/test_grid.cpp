@@ -570,7 +570,9 @@ void TestGrid::joinRefusesEdits()
     QCOMPARE(rig.dialogs.shown.size(), 1);
     QVERIFY2(rig.dialogs.shown.first().text.startsWith(QStringLiteral("ADOQuery1: ")),
              qPrintable(rig.dialogs.shown.first().text));
-    QVERIFY(rig.dialogs.shown.first().text.contains(QStringLiteral("не из одной таблицы")));
+    // Neither table's key is among the fields: each field is named with why.
+    QVERIFY2(rig.dialogs.shown.first().text.contains(QStringLiteral("«note» нельзя изменить: в запросе нет ключа таблицы")),
+             qPrintable(rig.dialogs.shown.first().text));
     QCOMPARE(rig.query.State(), dsBrowse);
     QVERIFY(!rig.editor());
     QCOMPARE(rig.cell(0, 1), QStringLiteral("first"));

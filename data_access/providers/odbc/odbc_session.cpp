@@ -3,6 +3,9 @@
 #include "data_access/precise_time.h"
 #include "data_access/providers/odbc/odbc_row_cursor.h"
 #include "data_access/providers/odbc/sqlserver.h"
+#include "data_access/providers/statement_reads.h"
+#include "data_access/providers/sqlite/sqlite_session.h"
+#include "data_access/refusals.h"
 #include "data_access/providers/waiting_call.h"
 #include "data_access/statement_trace.h"
 #include <QFileInfo>
@@ -82,6 +85,27 @@ public:
     RowIdentity rowIdentity(const QString &table) const override
     {
         RowIdentity out = odbcRowIdentity(qtDatabase(), table);
+        if (family_ == OdbcFamily::SQLite) {
+            QSqlQuery q(qtDatabase());
+            q.prepare(QStringLiteral("SELECT type FROM pragma_table_list WHERE name = ? COLLATE NOCASE"));
+            const QStringList parts = qualifiedNameParts(table);
+            q.addBindValue(parts.isEmpty() ? table : parts.last());
+            out.view = q.exec() && q.next() && q.value(0).toString() == u"view";
+            if (out.view)
+                out.rowId.clear(); // the driver names _ROWID_, which a view reads as NULL
+        }
+        // psqlODBC names no row identity: PostgreSQL's own, as its provider reads it.
+        if (family_ == OdbcFamily::PostgreSQL && out.key.isEmpty() && out.rowId.isEmpty()) {
+            QSqlQuery q(qtDatabase());
+            q.prepare(QStringLiteral("SELECT relkind, relhassubclass FROM pg_class WHERE oid = to_regclass(?)"));
+            q.addBindValue(table);
+            if (q.exec() && q.next() && q.value(0).toString() == u"r") {
+                out.rowId = QStringLiteral("ctid");
+                out.rowIdMoves = true;
+                if (q.value(1).toBool())
+                    out.rowIdSql = QStringLiteral("CAST(tableoid AS text) || CAST(ctid AS text)");
+            }
+        }
         // Only for what the catalog knows as a table with an identity: a
         // view may not hand rows back.
         out.returning = family_ == OdbcFamily::PostgreSQL && (!out.key.isEmpty() || !out.rowId.isEmpty());
@@ -150,16 +174,24 @@ public:
     }
 
 protected:
-    void adjustColumn(ColumnDescription &column, const QSqlField &field, int, const QSqlQuery &) const override
+    void adjustColumn(ColumnDescription &column, const QSqlField &field, int index, const QSqlQuery &query) const override
     {
         // Qt's ODBC driver leaves junk after the NUL that ends a name.
-        for (QString *name : {&column.name, &column.baseTable, &column.baseColumn})
-            if (const qsizetype nul = name->indexOf(QChar(u'\0')); nul >= 0)
-                name->truncate(nul);
+        if (const qsizetype nul = column.name.indexOf(QChar(u'\0')); nul >= 0)
+            column.name.truncate(nul);
+        // Where the column comes from as the driver describes it: Qt's
+        // field names the alias, and no schema.
+        const SQLHANDLE stmt = odbcHandle(query.result() ? query.result()->handle() : QVariant());
+        column.baseTable = describedName(stmt, index, SQL_DESC_BASE_TABLE_NAME);
+        column.baseColumn = column.baseTable.isEmpty() ? QString() : describedName(stmt, index, SQL_DESC_BASE_COLUMN_NAME);
+        column.baseSchema = column.baseTable.isEmpty() ? QString() : describedName(stmt, index, SQL_DESC_SCHEMA_NAME);
+        if (column.baseColumn.isEmpty())
+            column.baseTable.clear();
         // sqliteodbc's long names: the name the FROM clause gives a table
         // or view, a dot and the column's whole name; an alias comes as it
         // is, and so does an expression, whose short name (the driver's own,
-        // cut after the last dot) it keeps.
+        // cut after the last dot) it keeps. (Where a field is written, its
+        // origin is SQLite's own: takeSqliteOrigins.)
         if (family_ == OdbcFamily::SQLite)
             for (QString *name : {&column.name, &column.baseColumn}) {
                 const qsizetype cut = column.baseTable.isEmpty()              ? name->lastIndexOf(u'.')
@@ -209,7 +241,64 @@ protected:
             userTransaction_ = after;
     }
 
+    // The drivers that tell the tables apart by the engine's own plan.
+    void resolveBaseTables(QList<ColumnDescription> &columns, const CursorRequest &statement) const override
+    {
+        if (family_ == OdbcFamily::PostgreSQL)
+            placeByReads(columns, postgresPlanReads(*this, statement), true);
+        else if (family_ == OdbcFamily::SQLite) {
+            takeSqliteOrigins(columns, statement.sql);
+            placeByReads(columns, sqlitePlanReads(*this, statement), false);
+        }
+        else
+            QtSession::resolveBaseTables(columns, statement);
+    }
+    bool namesCaseSensitive() const override { return family_ == OdbcFamily::PostgreSQL; }
+    qint64 totalChanges() const override
+    {
+        QSqlQuery q(qtDatabase());
+        if (family_ != OdbcFamily::SQLite || !q.exec(QStringLiteral("SELECT total_changes()")) || !q.next())
+            return -1;
+        return q.value(0).toLongLong();
+    }
+
 private:
+    // sqliteodbc names a column's alias as its base column (a AS b: b):
+    // SQLite's own origins of the statement on the same file replace the
+    // driver's; where they cannot be had, no column is written.
+    void takeSqliteOrigins(QList<ColumnDescription> &columns, const QString &sql) const
+    {
+        const ConnectionString given = ConnectionString::parse(setup().connectionString);
+        const QString file = given.value(QStringLiteral("Database"));
+        const QList<ColumnDescription> origins = file.isEmpty() ? QList<ColumnDescription>()
+                                                                : sqliteColumnOrigins(file, sql);
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            ColumnDescription &c = columns[i];
+            if (origins.size() != columns.size()) {
+                if (!c.baseTable.isEmpty())
+                    c.readOnlyBecause = unplacedColumnReason();
+                continue;
+            }
+            c.baseSchema = origins[i].baseSchema;
+            c.baseTable = origins[i].baseTable;
+            c.baseColumn = origins[i].baseColumn;
+        }
+    }
+
+    static QString describedName(SQLHANDLE stmt, int index, SQLUSMALLINT field)
+    {
+        SQLWCHAR buffer[512] = {};
+        SQLSMALLINT bytes = 0;
+        if (!stmt || !SQL_SUCCEEDED(SQLColAttributeW(stmt, SQLUSMALLINT(index + 1), field, buffer, sizeof buffer, &bytes,
+                                                     nullptr)))
+            return {};
+        const qsizetype chars = std::min<qsizetype>(bytes / qsizetype(sizeof(SQLWCHAR)), std::size(buffer) - 1);
+        QString name = QString::fromUtf16(reinterpret_cast<const char16_t *>(buffer), chars);
+        if (const qsizetype nul = name.indexOf(QChar(u'\0')); nul >= 0)
+            name.truncate(nul);
+        return name;
+    }
+
     OdbcFamily family_ = OdbcFamily::Other;
     mutable bool lost_ = false;
     bool userTransaction_ = false;

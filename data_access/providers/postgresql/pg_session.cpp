@@ -1,4 +1,5 @@
 #include "data_access/providers/postgresql/pg_session.h"
+#include "data_access/providers/statement_reads.h"
 #include "data_access/precise_time.h"
 #include "data_access/providers/postgresql/pg_oids.h"
 #include "data_access/providers/postgresql/pg_row_cursor.h"
@@ -90,16 +91,20 @@ bool PgSession::inTransaction() const
 RowIdentity PgSession::rowIdentity(const QString &table) const
 {
     QSqlQuery q = newQuery(false, true);
-    q.prepare(QStringLiteral("SELECT c.oid, c.relkind FROM pg_class c WHERE c.oid = to_regclass(?)"));
+    q.prepare(QStringLiteral("SELECT c.oid, c.relkind, c.relhassubclass FROM pg_class c WHERE c.oid = to_regclass(?)"));
     q.addBindValue(table);
     if (!q.exec() || !q.next())
         return {};
     const qlonglong oid = q.value(0).toLongLong();
     const QString kind = q.value(1).toString();
+    const bool inherited = q.value(2).toBool();
     q.finish();
     RowIdentity out;
     // A partitioned table's ctid repeats across its partitions.
     out.rowId = kind == u"r" ? QStringLiteral("ctid") : QString();
+    out.rowIdMoves = true;
+    if (kind == u"r" && inherited)
+        out.rowIdSql = QStringLiteral("CAST(tableoid AS text) || CAST(ctid AS text)");
     out.returning = kind == u"r" || kind == u"p";
     q.prepare(QStringLiteral("SELECT a.attname FROM pg_index i "
                              "CROSS JOIN LATERAL unnest(CAST(i.indkey AS int2[])) WITH ORDINALITY AS k(attnum, n) "
@@ -125,13 +130,15 @@ bool PgSession::runWaiting(QSqlQuery &, const std::function<bool()> &call, Wait 
     return waitOnWorker(call, stops(pg));
 }
 
-// Names the tables libpq numbered (adjustColumn) from the catalog.
-void PgSession::resolveBaseTables(QList<ColumnDescription> &columns) const
+// Names the tables libpq numbered (adjustColumn) from the catalog; the
+// plan tells whether each was read once.
+void PgSession::resolveBaseTables(QList<ColumnDescription> &columns, const CursorRequest &statement) const
 {
     QSqlQuery q = newQuery(false, true);
     q.prepare(QStringLiteral("SELECT n.nspname, c.relname, a.attname FROM pg_class c "
                              "JOIN pg_namespace n ON n.oid = c.relnamespace "
                              "JOIN pg_attribute a ON a.attrelid = c.oid WHERE c.oid = ? AND a.attnum = ?"));
+    bool named = false;
     for (ColumnDescription &c : columns) {
         if (c.baseTableOid == 0 || !c.baseTable.isEmpty())
             continue;
@@ -141,9 +148,12 @@ void PgSession::resolveBaseTables(QList<ColumnDescription> &columns) const
             c.baseSchema = q.value(0).toString();
             c.baseTable = q.value(1).toString();
             c.baseColumn = q.value(2).toString();
+            named = true;
         }
         q.finish();
     }
+    if (named)
+        placeByReads(columns, postgresPlanReads(*this, statement), true);
 }
 
 QList<ColumnDescription> PgSession::describeColumns(const QSqlQuery &query, bool exactDecimals) const

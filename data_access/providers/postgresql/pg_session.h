@@ -27,7 +27,8 @@ public:
     std::optional<QString> rowLockClause() const override { return QStringLiteral(" FOR UPDATE"); }
     RowIdentity rowIdentity(const QString &table) const override;
     bool runWaiting(QSqlQuery &query, const std::function<bool()> &call, Wait wait) override;
-    void resolveBaseTables(QList<ColumnDescription> &columns) const override;
+    void resolveBaseTables(QList<ColumnDescription> &columns, const CursorRequest &statement) const override;
+    bool namesCaseSensitive() const override { return true; }
     QVariant exactValue(const QSqlQuery &query, int column) const override;
     QVariant bindable(const QVariant &value) const override;
 

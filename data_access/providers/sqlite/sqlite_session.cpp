@@ -1,5 +1,6 @@
 #include "data_access/providers/sqlite/sqlite_session.h"
 #include "data_access/precise_time.h"
+#include "data_access/providers/statement_reads.h"
 #include "data_access/statement_trace.h"
 #include <QDateTime>
 #include <QMap>
@@ -310,6 +311,7 @@ RowIdentity SqliteSession::rowIdentity(const QString &table) const
 
     RowIdentity out;
     out.returning = type == u"table";
+    out.view = type == u"view";
     QStringList names;
     QMap<int, QString> key;
     q.prepare(QStringLiteral("SELECT name, pk FROM pragma_table_info(?, ?)"));
@@ -332,6 +334,21 @@ RowIdentity SqliteSession::rowIdentity(const QString &table) const
             }
     }
     return out;
+}
+
+void SqliteSession::resolveBaseTables(QList<ColumnDescription> &columns, const CursorRequest &statement) const
+{
+    for (const ColumnDescription &c : columns)
+        if (!c.baseTable.isEmpty()) {
+            placeByReads(columns, sqlitePlanReads(*this, statement), false);
+            return;
+        }
+}
+
+qint64 SqliteSession::totalChanges() const
+{
+    sqlite3 *handle = sqliteHandle(qtDatabase());
+    return handle ? sqlite3_total_changes64(handle) : -1;
 }
 
 bool SqliteSession::inTransaction() const
@@ -364,6 +381,33 @@ QSqlDatabase openSqliteFile(const QString &path, bool readOnly, const QString &s
     sqlite3_progress_handler(sqliteHandle(db), kPulseInstructions, pulseWhileWorking, nullptr);
     sqlite3_busy_handler(sqliteHandle(db), waitWhileLocked, nullptr); // in place of the timeout
     return db;
+}
+
+QList<ColumnDescription> sqliteColumnOrigins(const QString &file, const QString &sql)
+{
+    QList<ColumnDescription> out;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return out;
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, nullptr) == SQLITE_OK && stmt) {
+        auto text = [](const char *p) { return p ? QString::fromUtf8(p) : QString(); };
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+            ColumnDescription c;
+            c.name = text(sqlite3_column_name(stmt, i));
+            c.baseSchema = text(sqlite3_column_database_name(stmt, i));
+            c.baseTable = text(sqlite3_column_table_name(stmt, i));
+            c.baseColumn = text(sqlite3_column_origin_name(stmt, i));
+            out.append(c);
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return out;
 }
 
 void runSqliteScript(const QSqlDatabase &db, const QString &script, const QString &source)

@@ -15,6 +15,9 @@ public:
     // the primary key, and rowid for a table that has one.
     RowIdentity rowIdentity(const QString &table) const override;
     bool inTransaction() const override;
+    qint64 totalChanges() const override;
+    // The statement's program tells how often it reads each table.
+    void resolveBaseTables(QList<ColumnDescription> &columns, const CursorRequest &statement) const override;
     // Dates, times and numbers written as text come back typed, in the text
     // form the engine is given them in (see sqliteTextValue).
     QVariant bindable(const QVariant &value) const override;
@@ -54,6 +57,12 @@ QSqlDatabase openSqliteFile(const QString &path, bool readOnly, const QString &s
 sqlite3 *sqliteHandle(const QSqlDatabase &db);
 // SQLite's statement behind a query that Qt's SQLite driver ran, or nullptr.
 sqlite3_stmt *sqliteStatementOf(const QSqlQuery &query);
+
+// Where the columns of `sql` come from as SQLite itself tells (database,
+// table and column, sqlite3_column_*_name), for a driver that names an
+// alias as the column (sqliteodbc): the file is opened read-only and the
+// statement prepared, never run. Empty when it does not prepare.
+QList<ColumnDescription> sqliteColumnOrigins(const QString &file, const QString &sql);
 
 // Runs a script of several statements; throws with SQLite's text on failure.
 void runSqliteScript(const QSqlDatabase &db, const QString &script, const QString &source);
