@@ -114,15 +114,17 @@ void RowEditor::placeQueryFields(Session &session)
             readOnlyReasons_[i] = c.readOnlyBecause;
             continue;
         }
-        const QString key = byCase == Qt::CaseSensitive ? c.baseSchema + u'\n' + c.baseTable
-                                                        : (c.baseSchema + u'\n' + c.baseTable).toLower();
+        // A table the query reads twice (a self-join) is two tables here, one per read.
+        const QString named = c.baseSchema + u'\n' + c.baseTable;
+        const QString key = (byCase == Qt::CaseSensitive ? named : named.toLower()) + u'\n' + c.baseRead;
         qsizetype t = tableKeys.indexOf(key);
         if (t < 0) {
             // Each part is one identifier: a dot or quote inside a name stays in it.
             const QString sql = (c.baseSchema.isEmpty() ? QString() : session.quoteColumnName(c.baseSchema) + u'.')
                 + session.quoteColumnName(c.baseTable);
             tableKeys << key;
-            tables_.push_back({sql, c.baseTable, {}, QStringList(store.columnCount())});
+            const QString name = c.baseRead.isEmpty() ? c.baseTable : c.baseTable + QStringLiteral(" AS ") + c.baseRead;
+            tables_.push_back({sql, name, {}, QStringList(store.columnCount())});
             t = tableKeys.size() - 1;
         }
         Table &table = tables_[std::size_t(t)];

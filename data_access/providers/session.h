@@ -47,6 +47,9 @@ struct ColumnDescription {
     // Set where the base table is named but the column cannot be written
     // there for certain (a UNION, a table read twice): why, for the refusal.
     QString readOnlyBecause = {};
+    // Which of the statement's reads of the base table the column is read
+    // by, where it reads the table more than once (PostgreSQL: the alias).
+    QString baseRead = {};
 };
 
 // How the rows of one base table are told apart, as its catalog says.

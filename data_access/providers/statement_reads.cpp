@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -63,9 +64,13 @@ void countPlan(const QJsonObject &node, StatementReads &out)
     // A CTE is read once and its rows handed to each of its scans.
     if (type == u"CTE Scan" || type == u"WorkTable Scan")
         out.derived = true;
-    if (node.contains(QLatin1String("Relation Name")))
-        out.reads[readsKey(node.value(QLatin1String("Schema")).toString(),
-                           node.value(QLatin1String("Relation Name")).toString(), true)] += 1;
+    if (node.contains(QLatin1String("Relation Name"))) {
+        const QString key = readsKey(node.value(QLatin1String("Schema")).toString(),
+                                     node.value(QLatin1String("Relation Name")).toString(), true);
+        out.reads[key] += 1;
+        const QString alias = node.value(QLatin1String("Alias")).toString();
+        out.aliases.insert(alias, out.aliases.contains(alias) ? QString() : key);
+    }
     for (const QJsonValue &child : node.value(QLatin1String("Plans")).toArray())
         countPlan(child.toObject(), out);
 }
@@ -80,6 +85,8 @@ StatementReads postgresPlanReads(const QByteArray &json)
         return out;
     out.known = true;
     countPlan(plan, out);
+    for (const QJsonValue &v : plan.value(QLatin1String("Output")).toArray())
+        out.outputs << v.toString();
     return out;
 }
 
@@ -132,9 +139,44 @@ StatementReads postgresPlanReads(const Session &session, const Session::CursorRe
     return postgresPlanReads(q.value(0).toString().toUtf8());
 }
 
+namespace {
+// An identifier as PostgreSQL's EXPLAIN may write it: bare when it is
+// lower case letters, digits and _ (a keyword is quoted there), and in
+// double quotes.
+QStringList planIdentifiers(const QString &name)
+{
+    static const QRegularExpression bare(QStringLiteral("^[a-z_][a-z0-9_$]*$"));
+    QString quoted = name;
+    QStringList out{u'"' + quoted.replace(u'"', QStringLiteral("\"\"")) + u'"'};
+    if (bare.match(name).hasMatch())
+        out << name;
+    return out;
+}
+
+// The alias of the one scan the plan outputs column `i` from as that very
+// column of its table; empty when it outputs something else.
+QString readOf(const StatementReads &reads, int i, const ColumnDescription &c, bool caseSensitive)
+{
+    if (i >= reads.outputs.size())
+        return {};
+    const QString &output = reads.outputs[i];
+    const QString table = readsKey(c.baseSchema, c.baseTable, caseSensitive);
+    for (auto a = reads.aliases.cbegin(); a != reads.aliases.cend(); ++a) {
+        if (a.value() != table)
+            continue;
+        for (const QString &alias : planIdentifiers(a.key()))
+            for (const QString &column : planIdentifiers(c.baseColumn))
+                if (output == alias + u'.' + column)
+                    return a.key();
+    }
+    return {};
+}
+} // namespace
+
 void placeByReads(QList<ColumnDescription> &columns, const StatementReads &reads, bool caseSensitive)
 {
-    for (ColumnDescription &c : columns) {
+    for (int i = 0; i < columns.size(); ++i) {
+        ColumnDescription &c = columns[i];
         if (c.baseTable.isEmpty() || !c.readOnlyBecause.isEmpty())
             continue;
         int n = 0;
@@ -150,7 +192,7 @@ void placeByReads(QList<ColumnDescription> &columns, const StatementReads &reads
             c.readOnlyBecause = unplacedColumnReason();
         else if (reads.derived)
             c.readOnlyBecause = derivedRowsReason();
-        else if (n > 1)
+        else if (n > 1 && (c.baseRead = readOf(reads, i, c, caseSensitive)).isEmpty())
             c.readOnlyBecause = tableReadTwiceReason(c.baseTable);
     }
 }

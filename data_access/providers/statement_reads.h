@@ -15,6 +15,11 @@ struct StatementReads {
     bool known = false;   // the engine described the statement
     bool derived = false; // the rows are not read one stored row at a time (a UNION, a materialized part)
     QMap<QString, int> reads; // by readsKey(): how many times the table is read
+    // PostgreSQL: the plan's output of the result's columns ("e.id"), and
+    // the relation each scan's alias reads (readsKey()); an alias two scans
+    // share is none.
+    QStringList outputs;
+    QMap<QString, QString> aliases;
 };
 
 // A table of the plan or the result metadata, as reads are counted by.
@@ -42,7 +47,9 @@ StatementReads sqlitePlanReads(const Session &session, const Session::CursorRequ
 StatementReads postgresPlanReads(const Session &session, const Session::CursorRequest &statement);
 
 // Makes read-only, with the reason, every column whose row the reads cannot
-// place in one read of its table; with nothing known, every column of a table.
+// place in one read of its table; with nothing known, every column of a
+// table. A table read more than once places a column by the read the plan
+// outputs it from (its alias, into ColumnDescription::baseRead).
 void placeByReads(QList<ColumnDescription> &columns, const StatementReads &reads, bool caseSensitive);
 
 } // namespace vettrel

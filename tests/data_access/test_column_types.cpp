@@ -1,6 +1,7 @@
 // Columns typed as each engine declares them, read at full precision, and
 // written back so that a row read is found again.
 #include "data_access/tadoquery.h"
+#include "data_access/tadotable.h"
 #include "data_access/errors.h"
 #include "data_access/precise_time.h"
 #include "tests/data_access/engine_fixture.h"
@@ -184,10 +185,11 @@ void TestColumnTypes::untouchedTimesFindTheirRow()
     const QString asText = pg ? QStringLiteral("SELECT ts::text FROM keyless_times") : QStringLiteral("SELECT ts FROM keyless_times");
     const QString storedText = cell(connection, asText);
 
-    TADOQuery q;
-    q.setName(QStringLiteral("ADOQuery1"));
+    // A table read whole: a query without the table's key writes nothing.
+    TADOTable q;
+    q.setName(QStringLiteral("ADOTable1"));
     q.setConnectionString(connection);
-    q.setSQLText(QStringLiteral("SELECT ts, note FROM keyless_times"));
+    q.setTableName(QStringLiteral("keyless_times"));
     q.Open();
     if (hasSubMillisecondDigits(storedText)) // shown with every digit
         QCOMPARE(q.Fields(0).AsString(), storedText);

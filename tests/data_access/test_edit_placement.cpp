@@ -97,7 +97,7 @@ enum class Action { Edit, EditTwice, Delete };
 
 struct EditCase {
     const char *name;
-    bool pgOnly;     // a form SQLite has not (schemas, quoted case, inheritance)
+    bool pgOnly;     // a form SQLite has not (schemas, quoted case, inheritance), or reads it cannot tell apart
     QString open;    // "SELECT ..." for a query, else a table's name
     int findField;   // the row shown: the one whose field findField reads findValue
     QString findValue;
@@ -114,7 +114,19 @@ struct EditCase {
 const EditCase kCases[] = {
     {"self-join", false, QStringLiteral("SELECT e.id, e.name, m.dept AS boss_dept FROM ep_emp e JOIN ep_emp m ON m.id = e.boss"),
      0, QStringLiteral("2"), Action::Edit, QStringLiteral("boss_dept"), QStringLiteral("X"), {},
-     QStringLiteral("не один раз"), QStringLiteral("SELECT id, name, dept FROM ep_emp ORDER BY id")},
+     QStringLiteral("«boss_dept»"), QStringLiteral("SELECT id, name, dept FROM ep_emp ORDER BY id")},
+    // PostgreSQL's plan tells which read of the table each column comes
+    // from; SQLite's refuses both below (the case above).
+    {"self-join: the other read's key among the fields", true,
+     QStringLiteral("SELECT e.id, e.name, m.id AS boss_id, m.dept AS boss_dept FROM ep_emp e JOIN ep_emp m ON m.id = e.boss"),
+     0, QStringLiteral("2"), Action::Edit, QStringLiteral("boss_dept"), QStringLiteral("X"),
+     QStringLiteral("1|Ann|X; 2|Bob|Sales"), {}, QStringLiteral("SELECT id, name, dept FROM ep_emp ORDER BY id"),
+     QStringLiteral("boss_dept=X")},
+    {"self-join: a field of the read whose key is there", true,
+     QStringLiteral("SELECT e.id, e.name, m.dept AS boss_dept FROM ep_emp e JOIN ep_emp m ON m.id = e.boss"), 0,
+     QStringLiteral("2"), Action::Edit, QStringLiteral("name"), QStringLiteral("Robert"),
+     QStringLiteral("1|Ann|HQ; 2|Robert|Sales"), {}, QStringLiteral("SELECT id, name, dept FROM ep_emp ORDER BY id"),
+     QStringLiteral("boss_dept=HQ")},
     {"union: edit of the second part", false,
      QStringLiteral("SELECT id, status FROM ep_cur UNION ALL SELECT id, status FROM ep_arch"), 1, QStringLiteral("closed"),
      Action::Edit, QStringLiteral("status"), QStringLiteral("gone"), {}, QStringLiteral("«status»"),
@@ -125,6 +137,10 @@ const EditCase kCases[] = {
      QStringLiteral("SELECT 'cur', id, status FROM ep_cur UNION ALL SELECT 'arch', id, status FROM ep_arch ORDER BY 1")},
     {"other schema", true, QStringLiteral("SELECT id, v FROM ep_s2.ep_items"), 0, QStringLiteral("1"), Action::Edit,
      QStringLiteral("v"), QStringLiteral("s2 new"), QStringLiteral("public|1|public; s2|1|s2 new"), {},
+     QStringLiteral("SELECT 'public', id, v FROM ep_items UNION ALL SELECT 's2', id, v FROM ep_s2.ep_items ORDER BY 1")},
+    {"other schema, a parameter bound", true, QStringLiteral("SELECT id, v FROM ep_s2.ep_items WHERE id = :id"), 0,
+     QStringLiteral("1"), Action::Edit, QStringLiteral("v"), QStringLiteral("s2 bound"),
+     QStringLiteral("public|1|public; s2|1|s2 bound"), {},
      QStringLiteral("SELECT 'public', id, v FROM ep_items UNION ALL SELECT 's2', id, v FROM ep_s2.ep_items ORDER BY 1")},
     {"other schema: delete", true, QStringLiteral("SELECT id, v FROM ep_s2.ep_items"), 0, QStringLiteral("1"),
      Action::Delete, {}, {}, QStringLiteral("public|1|public"), {},
@@ -220,7 +236,7 @@ private slots:
         const EditCase &c = kCases[variant];
         const bool pg = pgFamily(db);
         if (c.pgOnly && !pg)
-            QSKIP("SQLite has no such form");
+            QSKIP("SQLite has no such form, or refuses it (the self-join)");
         for (const QString &sql : (pg ? pgSetUp() : sqliteSetUp()) + commonRows())
             runDirect(db, sql);
 
@@ -230,6 +246,7 @@ private slots:
         TCustomADODataSet &data = query ? static_cast<TCustomADODataSet &>(q) : t;
         data.setName(query ? QStringLiteral("ADOQuery1") : QStringLiteral("ADOTable1"));
         data.setConnectionString(db.connectionString);
+        q.setParameter(QStringLiteral("id"), 1);
         if (query)
             q.setSQLText(c.open);
         else

@@ -100,9 +100,9 @@ private slots:
         WindowDriver w;
         TForm1 &f = w.form;
         w.click("Led_connect");
-        writeSql(w, "ST_Command", QStringLiteral("CREATE TABLE road (n INTEGER)"));
+        writeSql(w, "ST_Command", QStringLiteral("CREATE TABLE road (id INTEGER PRIMARY KEY, n INTEGER)"));
         w.click("Button1");
-        writeSql(w, "ST_Command", QStringLiteral("INSERT INTO road VALUES (1), (2), (3)"));
+        writeSql(w, "ST_Command", QStringLiteral("INSERT INTO road VALUES (1, 1), (2, 2), (3, 3)"));
         w.click("Button1");
         writeSql(w, "ST_Query", QStringLiteral("UPDATE road SET n = n + 1 WHERE n > 1"));
         w.click("But_EX_SQL");
@@ -124,8 +124,8 @@ private slots:
         QVERIFY2(lines[0].text.startsWith(u"CONNECT Provider="), qPrintable(lines[0].text));
         QVERIFY(!lines[0].catalog.isEmpty());
         const QList<QStringList> expected{
-            {"ADOCommand1", "CREATE TABLE road (n INTEGER)", ""},
-            {"ADOCommand1", "INSERT INTO road VALUES (1), (2), (3)", "3"},
+            {"ADOCommand1", "CREATE TABLE road (id INTEGER PRIMARY KEY, n INTEGER)", ""},
+            {"ADOCommand1", "INSERT INTO road VALUES (1, 1), (2, 2), (3, 3)", "3"},
             {"ADOQuery1", "UPDATE road SET n = n + 1 WHERE n > 1", "2"},
             {"ADOQuery1", "SELECT * FROM road", "3"},
         };
@@ -150,7 +150,7 @@ private slots:
         QTest::keyClick(journal->table(), Qt::Key_C, Qt::ControlModifier);
         const QStringList copied = QGuiApplication::clipboard()->text().split(u'\t');
         QCOMPARE(copied.size(), int(JournalWindow::ColumnCount));
-        QCOMPARE(copied[JournalWindow::Text], QStringLiteral("INSERT INTO road VALUES (1), (2), (3)"));
+        QCOMPARE(copied[JournalWindow::Text], QStringLiteral("INSERT INTO road VALUES (1, 1), (2, 2), (3, 3)"));
         QCOMPARE(copied[JournalWindow::Rows], QStringLiteral("3"));
     }
 

@@ -499,7 +499,7 @@ public:
                                    .arg(pg ? u"SERIAL PRIMARY KEY" : u"INTEGER PRIMARY KEY AUTOINCREMENT"));
         for (int i = 0; i < 8; ++i)
             exec(QStringLiteral("INSERT INTO rb_twins (a, b) VALUES (%1, '%2')").arg(i % 2).arg(i % 4 < 2 ? 'x' : 'y'));
-        identifies_ = kind == Generated || engine.name != u"odbc-postgresql"; // psqlODBC names no row identity
+        identifies_ = true; // every engine reads a row identity alongside (psqlODBC: ctid, as PostgreSQL's own)
         table_.setName(QStringLiteral("ADOTable1"));
         table_.setConnectionString(engine.connectionString);
         table_.setTableName(QStringLiteral("rb_twins"));
@@ -734,8 +734,6 @@ private slots:
             for (n = 1; n <= TwinSteps; ++n)
                 if (!run.step(n))
                     return;
-            if (engine == u"odbc-postgresql" && kind == TwinRun::Keyless)
-                QVERIFY(run.refusals() > 0); // twins were really written to
         } catch (const Exception &e) {
             QFAIL(qPrintable(QStringLiteral("step %1: unexpected failure: %2").arg(n).arg(e.message())));
         }

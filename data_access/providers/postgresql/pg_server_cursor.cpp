@@ -111,6 +111,26 @@ bool PgServerCursor::canHold(const QString &sql)
     return word == u"select" || word == u"with" || word == u"values" || word == u"table";
 }
 
+PGresult *execWithParameters(PGconn *pg, const QString &prefix, const Session::CursorRequest &request)
+{
+    const NumberedParameters numbered = numberedParameters(request.sql, true);
+    std::vector<PgParameter> params;
+    for (const QString &name : numbered.names)
+        params.push_back(pgParameter(request.values.value(name)));
+    std::vector<const char *> values;
+    std::vector<int> lengths, formats;
+    std::vector<Oid> types;
+    for (const PgParameter &p : params) {
+        values.push_back(p.null ? nullptr : p.value.constData());
+        lengths.push_back(int(p.value.size()));
+        formats.push_back(p.format);
+        types.push_back(p.type);
+    }
+    const QByteArray text = (prefix + numbered.text).toUtf8();
+    return PQexecParams(pg, text.constData(), int(params.size()), types.data(), values.data(), lengths.data(),
+                        formats.data(), 0);
+}
+
 PgServerCursor::PgServerCursor(std::unique_ptr<PgSession> session, QString component, bool exactDecimals,
                                std::shared_ptr<std::atomic<bool>> lost)
     : session_(std::move(session)), component_(std::move(component)), exactDecimals_(exactDecimals),
@@ -138,32 +158,15 @@ std::shared_ptr<PgServerCursor> PgServerCursor::declare(const OpenRequest &login
         std::move(lost)));
     PGconn *pg = cursor->session_->connection();
 
-    const NumberedParameters numbered = numberedParameters(request.sql, true);
-    std::vector<PgParameter> params;
-    for (const QString &name : numbered.names)
-        params.push_back(pgParameter(request.values.value(name)));
-    std::vector<const char *> values;
-    std::vector<int> lengths, formats;
-    std::vector<Oid> types;
-    for (const PgParameter &p : params) {
-        values.push_back(p.null ? nullptr : p.value.constData());
-        lengths.push_back(int(p.value.size()));
-        formats.push_back(p.format);
-        types.push_back(p.type);
-    }
     // The session is the cursor's own: planned for its first rows. Past
     // jit_above_cost the server compiles the plan before the first FETCH,
     // which a first screen of a large table waits for.
     cursor->run(QStringLiteral("SET jit = off"));
     if (!cursor->run(QStringLiteral("BEGIN")))
         return nullptr;
-    const QString declare = QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR %2").arg(kCursor, numbered.text);
-    trace = StatementTrace(*cursor->session_, request.component, declare);
-    const QByteArray text = declare.toUtf8();
-    PGresult *result = cursor->waitFor([&] {
-        return PQexecParams(pg, text.constData(), int(params.size()), types.data(), values.data(), lengths.data(),
-                            formats.data(), 0);
-    });
+    const QString declare = QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(kCursor);
+    trace = StatementTrace(*cursor->session_, request.component, declare + numberedParameters(request.sql, true).text);
+    PGresult *result = cursor->waitFor([&] { return execWithParameters(pg, declare, request); });
     const bool declared = PQresultStatus(result) == PGRES_COMMAND_OK;
     if (!declared) {
         const EOleException failure = resultFailure(result, pg, request.component, trace);

@@ -8,6 +8,10 @@
 
 namespace vettrel {
 
+// Runs `prefix` and the request's text on `pg`, its :name parameters bound
+// by number as the server cursor binds them; the caller clears the result.
+PGresult *execWithParameters(PGconn *pg, const QString &prefix, const Session::CursorRequest &request);
+
 class PgServerCursor : public std::enable_shared_from_this<PgServerCursor> {
 public:
     // Whether a text is one query a cursor can hold (SELECT, WITH, VALUES, TABLE).

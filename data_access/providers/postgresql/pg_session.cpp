@@ -152,8 +152,19 @@ void PgSession::resolveBaseTables(QList<ColumnDescription> &columns, const Curso
         }
         q.finish();
     }
-    if (named)
-        placeByReads(columns, postgresPlanReads(*this, statement), true);
+    if (!named)
+        return;
+    // QPSQL prepares with PREPARE, which takes no EXPLAIN: bound by libpq.
+    StatementReads reads;
+    if (statement.values.isEmpty() || !connection()) {
+        reads = postgresPlanReads(*this, statement);
+    } else {
+        PGresult *plan = execWithParameters(connection(), QStringLiteral("EXPLAIN (VERBOSE, FORMAT JSON) "), statement);
+        if (PQresultStatus(plan) == PGRES_TUPLES_OK && PQntuples(plan) == 1)
+            reads = postgresPlanReads(QByteArray(PQgetvalue(plan, 0, 0)));
+        PQclear(plan);
+    }
+    placeByReads(columns, reads, true);
 }
 
 QList<ColumnDescription> PgSession::describeColumns(const QSqlQuery &query, bool exactDecimals) const
