@@ -7,7 +7,7 @@ namespace vettrel {
 QStringList initializeDataLayer()
 {
     QStringList missing;
-    for (const char *name : {"QSQLITE", "QPSQL", "QODBC"}) {
+    for (const char *name : {"QSQLITE", "QODBC"}) {
         const QString driver = QLatin1String(name);
         const QString probe = QStringLiteral("vettrel-driver-probe-") + driver;
         bool loaded = false;

@@ -141,7 +141,11 @@ void StatementTrace::end(qint64 rows)
 
 QString StatementTrace::fail(const QString &text)
 {
-    const QString raised = cancelled ? cancelledText() : text;
+    // An engine that knows more than "cancelled" says it in a text of its
+    // own: the connection given up after the bound, a batch's cancelled
+    // statement with what was kept.
+    const bool told = text == lostAfterCancelText() || text.startsWith(cancelledText());
+    const QString raised = cancelled && !told ? cancelledText() : text;
     if (!open_)
         return raised;
     event_.phase = StatementEvent::Failed;

@@ -164,8 +164,12 @@ void openOrThrow(QSqlDatabase &db, const QString &source, const QString &secret)
     // No client library interrupts a connect; Cancel takes effect when it ends.
     const bool opened = StatementTrace::anyWorking() ? runOnWaiter([&db] { return db.open(); }, {[] {}, [] {}})
                                                      : db.open();
-    if (opened)
-        return;
+    if (!opened)
+        throwOpenFailure(db, source, secret);
+}
+
+void throwOpenFailure(QSqlDatabase &db, const QString &source, const QString &secret)
+{
     const EOleException failure = sqlFailure(db.lastError(), source, secret);
     const QString name = db.connectionName();
     db = QSqlDatabase();

@@ -92,5 +92,7 @@ int reportedScale(const QSqlField &field);
 
 // Opens a prepared QSqlDatabase; on failure removes it and throws the driver's text.
 void openOrThrow(QSqlDatabase &db, const QString &source, const QString &secret);
+// Removes a database that failed to open and throws the driver's text.
+[[noreturn]] void throwOpenFailure(QSqlDatabase &db, const QString &source, const QString &secret);
 
 } // namespace vettrel

@@ -8,6 +8,7 @@
 #include "data_access/tadoconnection.h"
 #include "data_access/tadoquery.h"
 #include "data_access/errors.h"
+#include "data_access/statement_trace.h"
 #include "tests/main_window/progress_canceller.h"
 #include "tests/robustness/pg_control.h"
 #include <QElapsedTimer>
@@ -287,8 +288,9 @@ private slots:
     }
 
     // A statement sent to a suspended server: the progress window's Cancel
-    // ends it within a second (the server answers no cancel request, so the
-    // connection is given up), and the window runs on.
+    // ends it within the bound (the server answers no cancel request, so the
+    // connection is given up and may still run the statement once resumed:
+    // the message says so), and the window runs on.
     void windowStatementOnSuspendedServerCancelled_data() { addTransports(); }
     void windowStatementOnSuspendedServerCancelled()
     {
@@ -298,9 +300,9 @@ private slots:
         connectWindow(w, server, tcp, QStringLiteral("SELECT 1"));
         QVERIFY(server.control(QStringLiteral("suspend")));
         CancelWhenShown canceller(w.form);
-        QCOMPARE(failingClick(w, "But_EX_SQL"), QStringLiteral("Операция отменена пользователем."));
+        QCOMPARE(failingClick(w, "But_EX_SQL"), lostAfterCancelText() + u'.');
         QVERIFY(canceller.shown);
-        QVERIFY2(canceller.pressed.elapsed() < 1500, qPrintable(QString::number(canceller.pressed.elapsed())));
+        QVERIFY2(canceller.pressed.elapsed() < 3000, qPrintable(QString::number(canceller.pressed.elapsed())));
         expectLamps(w, clRed, clRed);
 
         QVERIFY(server.control(QStringLiteral("resume")));
@@ -309,8 +311,9 @@ private slots:
         expectLamps(w, clLime, clLime);
     }
 
-    // Connecting to a suspended server shows the progress window while the
-    // driver waits out its timeout; Cancel then leaves no connection.
+    // Connecting to a suspended server shows the progress window; its
+    // Cancel ends the connect at once (not after the 5 s bound) and leaves
+    // no connection.
     void windowConnectOnSuspendedServerShowsProgress()
     {
         REQUIRE_SERVER(server);
@@ -322,6 +325,7 @@ private slots:
         CancelWhenShown canceller(w.form);
         QCOMPARE(failingClick(w, "Led_connect"), ErrorWhileConnecting);
         QVERIFY(canceller.shown);
+        QVERIFY2(canceller.pressed.elapsed() < 1000, qPrintable(QString::number(canceller.pressed.elapsed())));
         expectLamps(w, clRed, clRed);
         QVERIFY(server.control(QStringLiteral("resume")));
         w.click("Led_connect");

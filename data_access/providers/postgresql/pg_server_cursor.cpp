@@ -1,9 +1,7 @@
 #include "data_access/providers/postgresql/pg_server_cursor.h"
 #include "data_access/param_scanner.h"
 #include "data_access/statement_trace.h"
-#include <QDateTime>
 #include <QSqlError>
-#include <vector>
 
 namespace vettrel {
 
@@ -14,76 +12,6 @@ const QString kCursor = QStringLiteral("vettrel_cursor");
 // reading on to the end takes few round trips.
 constexpr int kFirstPage = 256;
 constexpr int kLargestPage = 16384;
-
-// A bound value as libpq takes it: text (or bytes), and the type the server
-// would give the literal Qt's driver writes for it, so a column selected
-// from a parameter has the same type either way.
-struct PgParameter {
-    QByteArray value;
-    bool null = false;
-    Oid type = 0; // 0: the server infers it, as for a quoted literal
-    int format = 0;
-};
-
-PgParameter pgParameter(const QVariant &v)
-{
-    PgParameter p;
-    if (v.isNull()) {
-        p.null = true;
-        return p;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        p.value = v.toBool() ? "t" : "f";
-        p.type = 16;
-        break;
-    case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::UChar:
-        p.value = QByteArray::number(v.toInt());
-        p.type = 23;
-        break;
-    case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Long: case QMetaType::ULong:
-        p.value = v.toString().toLatin1();
-        p.type = 20;
-        break;
-    case QMetaType::Double: case QMetaType::Float: {
-        const double d = v.toDouble();
-        p.value = qIsNaN(d) ? QByteArray("NaN")
-            : qIsInf(d)     ? QByteArray(d > 0 ? "Infinity" : "-Infinity")
-                            : QByteArray::number(d, 'g', 17);
-        p.type = 701;
-        break;
-    }
-    case QMetaType::QDate:
-        p.value = v.toDate().toString(Qt::ISODate).toLatin1();
-        p.type = 1082;
-        break;
-    case QMetaType::QTime:
-        p.value = v.toTime().toString(Qt::ISODateWithMs).toLatin1();
-        p.type = 1083;
-        break;
-    case QMetaType::QDateTime:
-        p.value = v.toDateTime().toString(Qt::ISODateWithMs).toLatin1();
-        p.type = 1114;
-        break;
-    case QMetaType::QByteArray:
-        p.value = v.toByteArray();
-        p.type = 17;
-        p.format = 1; // the bytes as they are
-        break;
-    default:
-        p.value = v.toString().toUtf8();
-    }
-    return p;
-}
-
-// The server's SQLSTATE and text of a failed result.
-EOleException resultFailure(const PGresult *result, PGconn *pg, const QString &component, StatementTrace &trace)
-{
-    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    const char *message = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    const QString text = QString::fromUtf8(message ? message : PQerrorMessage(pg)).trimmed();
-    return EOleException(trace.fail(text), component, QString::fromLatin1(state ? state : ""));
-}
 
 } // namespace
 
@@ -111,26 +39,6 @@ bool PgServerCursor::canHold(const QString &sql)
     return word == u"select" || word == u"with" || word == u"values" || word == u"table";
 }
 
-PGresult *execWithParameters(PGconn *pg, const QString &prefix, const Session::CursorRequest &request)
-{
-    const NumberedParameters numbered = numberedParameters(request.sql, true);
-    std::vector<PgParameter> params;
-    for (const QString &name : numbered.names)
-        params.push_back(pgParameter(request.values.value(name)));
-    std::vector<const char *> values;
-    std::vector<int> lengths, formats;
-    std::vector<Oid> types;
-    for (const PgParameter &p : params) {
-        values.push_back(p.null ? nullptr : p.value.constData());
-        lengths.push_back(int(p.value.size()));
-        formats.push_back(p.format);
-        types.push_back(p.type);
-    }
-    const QByteArray text = (prefix + numbered.text).toUtf8();
-    return PQexecParams(pg, text.constData(), int(params.size()), types.data(), values.data(), lengths.data(),
-                        formats.data(), 0);
-}
-
 PgServerCursor::PgServerCursor(std::unique_ptr<PgSession> session, QString component, bool exactDecimals,
                                std::shared_ptr<std::atomic<bool>> lost)
     : session_(std::move(session)), component_(std::move(component)), exactDecimals_(exactDecimals),
@@ -156,28 +64,30 @@ std::shared_ptr<PgServerCursor> PgServerCursor::declare(const OpenRequest &login
     std::shared_ptr<PgServerCursor> cursor(new PgServerCursor(
         std::unique_ptr<PgSession>(static_cast<PgSession *>(opened.release())), request.component, request.exactDecimals,
         std::move(lost)));
-    PGconn *pg = cursor->session_->connection();
-
     // The session is the cursor's own: planned for its first rows. Past
     // jit_above_cost the server compiles the plan before the first FETCH,
     // which a first screen of a large table waits for.
     cursor->run(QStringLiteral("SET jit = off"));
     if (!cursor->run(QStringLiteral("BEGIN")))
         return nullptr;
+    // The parameters go as values of their own, never into the text.
     const QString declare = QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(kCursor);
-    trace = StatementTrace(*cursor->session_, request.component, declare + numberedParameters(request.sql, true).text);
-    PGresult *result = cursor->waitFor([&] { return execWithParameters(pg, declare, request); });
-    const bool declared = PQresultStatus(result) == PGRES_COMMAND_OK;
-    if (!declared) {
-        const EOleException failure = resultFailure(result, pg, request.component, trace);
-        PQclear(result);
+    const NumberedParameters numbered = numberedParameters(request.sql, true);
+    trace = StatementTrace(*cursor->session_, request.component, declare + numbered.text);
+    QSqlQuery q = cursor->session_->newQuery(false, true);
+    // Prepared: one statement, so a text of several is refused as a syntax error.
+    q.prepare(declare + request.sql);
+    for (const QString &name : numbered.names)
+        q.bindValue(u':' + name, request.values.value(name));
+    if (!q.exec()) {
+        const QSqlError error = q.lastError();
+        const EOleException failure(trace.fail(driverText(error)), request.component, error.nativeErrorCode());
         // Not a query a cursor holds (several statements, a WITH that
         // writes): the caller runs it as a statement of its own.
         if (failure.nativeCode() == u"42601" || failure.nativeCode() == u"0A000")
             return nullptr;
         throw failure;
     }
-    PQclear(result);
     cursor->open_ = true;
     return cursor;
 }
@@ -185,28 +95,13 @@ std::shared_ptr<PgServerCursor> PgServerCursor::declare(const OpenRequest &login
 bool PgServerCursor::run(const QString &sql)
 {
     StatementTrace trace(*session_, component_, sql);
-    const QByteArray text = sql.toUtf8();
-    PGresult *result = waitFor([&] { return PQexec(session_->connection(), text.constData()); });
-    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
-    if (ok)
-        trace.end(-1);
-    else
-        trace.fail(QString::fromUtf8(PQresultErrorMessage(result)).trimmed());
-    PQclear(result);
-    return ok;
-}
-
-// A statement sent while the progress window can show it and cancel it:
-// a suspended server would otherwise hold the window (CLOSE included).
-PGresult *PgServerCursor::waitFor(const std::function<PGresult *()> &send)
-{
-    PGresult *result = nullptr;
-    QSqlQuery unused = session_->newQuery(false, true);
-    session_->runWaiting(unused, [&] {
-        result = send();
-        return true;
-    }, Session::Wait::Execute);
-    return result;
+    QSqlQuery q = session_->newQuery(false, true);
+    if (!q.exec(sql)) {
+        trace.fail(driverText(q.lastError()));
+        return false;
+    }
+    trace.end(-1);
+    return true;
 }
 
 std::shared_ptr<QSqlQuery> PgServerCursor::fetch()
@@ -215,7 +110,7 @@ std::shared_ptr<QSqlQuery> PgServerCursor::fetch()
                                     PgCursorPage{shared_from_this()});
     QSqlQuery &q = *page;
     const QString sql = QStringLiteral("FETCH %1 FROM %2").arg(pageSize_).arg(kCursor);
-    if (!session_->runWaiting(q, [&] { return q.exec(sql); }, Session::Wait::Execute)) {
+    if (!q.exec(sql)) {
         ended_ = true;
         if (session_->isBroken())
             *lost_ = true;

@@ -8,10 +8,6 @@
 
 namespace vettrel {
 
-// Runs `prefix` and the request's text on `pg`, its :name parameters bound
-// by number as the server cursor binds them; the caller clears the result.
-PGresult *execWithParameters(PGconn *pg, const QString &prefix, const Session::CursorRequest &request);
-
 class PgServerCursor : public std::enable_shared_from_this<PgServerCursor> {
 public:
     // Whether a text is one query a cursor can hold (SELECT, WITH, VALUES, TABLE).
@@ -36,7 +32,6 @@ private:
     PgServerCursor(std::unique_ptr<PgSession> session, QString component, bool exactDecimals,
                    std::shared_ptr<std::atomic<bool>> lost);
     bool run(const QString &sql);
-    PGresult *waitFor(const std::function<PGresult *()> &send);
 
     std::unique_ptr<PgSession> session_;
     QString component_;

@@ -4,16 +4,11 @@
 #include "data_access/providers/postgresql/pg_oids.h"
 #include "data_access/providers/postgresql/pg_row_cursor.h"
 #include "data_access/providers/postgresql/pg_server_cursor.h"
-#include "data_access/providers/waiting_call.h"
 #include "data_access/statement_trace.h"
 #include <QSqlDriver>
 #include <QSqlField>
-#include <QSqlResult>
-#include <poll.h>
-#include <sys/socket.h>
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace vettrel {
 
@@ -40,30 +35,6 @@ QVariant yearBeforeChrist(const QVariant &qt)
 }
 } // namespace
 
-const PGresult *pgResultOf(const QSqlQuery &query)
-{
-    const QVariant h = query.result() ? query.result()->handle() : QVariant();
-    if (qstrcmp(h.typeName(), "pg_result*") != 0) // what Qt names PGresult*
-        return nullptr;
-    return *static_cast<PGresult *const *>(h.constData());
-}
-
-QMetaType qtTypeOfOid(int oid)
-{
-    switch (oid) {
-    case pgoid::Bool: return QMetaType::fromType<bool>();
-    case pgoid::Int8: return QMetaType::fromType<qlonglong>();
-    case pgoid::Int2: case pgoid::Int4: case 24: case 28: case 29: // regproc, xid, cid
-        return QMetaType::fromType<int>();
-    case pgoid::Numeric: case pgoid::Float4: case pgoid::Float8: return QMetaType::fromType<double>();
-    case pgoid::Date: case 702: case 703: return QMetaType::fromType<QDate>(); // abstime, reltime
-    case pgoid::Time: case pgoid::TimeTz: return QMetaType::fromType<QTime>();
-    case pgoid::Timestamp: case pgoid::TimestampTz: return QMetaType::fromType<QDateTime>();
-    case pgoid::Bytea: return QMetaType::fromType<QByteArray>();
-    default: return QMetaType::fromType<QString>();
-    }
-}
-
 PgSession::PgSession(QSqlDatabase db, SessionSetup setup, OpenRequest request)
     : QtSession(std::move(db), std::move(setup)), request_(std::move(request))
 {
@@ -74,7 +45,7 @@ bool PgSession::isBroken() const
     PGconn *pg = connection();
     // Reads what has arrived, without asking the server anything: a
     // server that went away has closed this socket too.
-    if (pg && cursorLost_->load() && !isWaiting() && PQstatus(pg) == CONNECTION_OK)
+    if (pg && cursorLost_->load() && PQstatus(pg) == CONNECTION_OK)
         PQconsumeInput(pg);
     return pg && PQstatus(pg) == CONNECTION_BAD;
 }
@@ -117,20 +88,7 @@ RowIdentity PgSession::rowIdentity(const QString &table) const
     return out;
 }
 
-bool PgSession::runWaiting(QSqlQuery &, const std::function<bool()> &call, Wait wait)
-{
-    PGconn *pg = connection();
-    if (!pg || !StatementTrace::anyWorking())
-        return call();
-    if (wait == Wait::Fetch) {
-        waitForRow(pg);
-        return call();
-    }
-    // QPSQL's exec sends and then blocks in libpq: a worker waits there.
-    return waitOnWorker(call, stops(pg));
-}
-
-// Names the tables libpq numbered (adjustColumn) from the catalog; the
+// Names the tables libpq numbered (describeColumns) from the catalog; the
 // plan tells whether each was read once.
 void PgSession::resolveBaseTables(QList<ColumnDescription> &columns, const CursorRequest &statement) const
 {
@@ -154,22 +112,13 @@ void PgSession::resolveBaseTables(QList<ColumnDescription> &columns, const Curso
     }
     if (!named)
         return;
-    // QPSQL prepares with PREPARE, which takes no EXPLAIN: bound by libpq.
-    StatementReads reads;
-    if (statement.values.isEmpty() || !connection()) {
-        reads = postgresPlanReads(*this, statement);
-    } else {
-        PGresult *plan = execWithParameters(connection(), QStringLiteral("EXPLAIN (VERBOSE, FORMAT JSON) "), statement);
-        if (PQresultStatus(plan) == PGRES_TUPLES_OK && PQntuples(plan) == 1)
-            reads = postgresPlanReads(QByteArray(PQgetvalue(plan, 0, 0)));
-        PQclear(plan);
-    }
-    placeByReads(columns, reads, true);
+    // The driver binds values with the text (no PREPARE), so EXPLAIN takes them.
+    placeByReads(columns, postgresPlanReads(*this, statement), true);
 }
 
 QList<ColumnDescription> PgSession::describeColumns(const QSqlQuery &query, bool exactDecimals) const
 {
-    const PGresult *result = query.isForwardOnly() ? nullptr : pgResultOf(query);
+    const PGresult *result = pgResultOf(query);
     if (!result)
         return QtSession::describeColumns(query, exactDecimals);
     QList<ColumnDescription> out;
@@ -189,24 +138,6 @@ QList<ColumnDescription> PgSession::describeColumns(const QSqlQuery &query, bool
         out.append(c);
     }
     return out;
-}
-
-void PgSession::adjustColumn(ColumnDescription &column, const QSqlField &field, int index, const QSqlQuery &query) const
-{
-    // libpq names the base table by number; Qt's own lookup of the name
-    // runs a second query, which a streamed result refuses. The number
-    // is named when a write needs it (resolveBaseTables).
-    if (const PGresult *result = pgResultOf(query)) {
-        column.baseTable.clear();
-        column.baseTableOid = PQftable(result, index);
-        column.baseColumnNumber = PQftablecol(result, index);
-    }
-    if (field.typeID() == pgoid::Numeric) {
-        column.type = ftBCD;
-        const int reported = reportedScale(field); // Qt's: the modifier's low 16 bits
-        column.scale = reported >= 0 ? numericScale(reported) : -1;
-    }
-    column.exactText = pgoid::keepsText(field.typeID()); // Qt reads them to the millisecond, and AD only
 }
 
 // The server's text of a time value, kept beside Qt's reading of it when
@@ -233,9 +164,8 @@ QVariant PgSession::exactValue(const QSqlQuery &query, int column) const
     return QVariant::fromValue(PreciseTime{beforeChrist ? yearBeforeChrist(qt) : qt, text});
 }
 
-// Qt's driver writes a double into the statement as a bare number: -0 is
-// then the integer 0 negated, which is 0, and NaN no number at all. As
-// quoted texts the server reads them as the column's type.
+// Doubles that are no plain number (-0, NaN) go as texts, which the server
+// reads as the column's type.
 QVariant PgSession::bindable(const QVariant &value) const
 {
     if (!value.isNull() && (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)) {
@@ -245,9 +175,8 @@ QVariant PgSession::bindable(const QVariant &value) const
         if (d == 0 && std::signbit(d))
             return QStringLiteral("-0");
     }
-    // Qt's driver sends a date-time as UTC with time zone, which a
-    // timestamp column turns into the server's zone: the wall clock with its
-    // offset is the value typed, in either column (a timestamp drops the offset).
+    // A date-time goes as the wall clock with its offset, the value typed,
+    // in either column (a timestamp drops the offset, never shifts it).
     if (!value.isNull() && value.typeId() == QMetaType::QDateTime && value.toDateTime().isValid()) {
         const QDateTime dt = value.toDateTime();
         const int offset = dt.offsetFromUtc();
@@ -257,54 +186,11 @@ QVariant PgSession::bindable(const QVariant &value) const
     return QtSession::bindable(value);
 }
 
-// Until the next row of a streamed result has arrived, without a thread:
-// the socket is polled and the progress window pulsed. A failed
-// connection ends the wait; the fetch then reports why.
-void PgSession::waitForRow(PGconn *pg)
-{
-    if (!PQisBusy(pg))
-        return; // the common case: libpq holds the row already
-    CancelOnPulse stopper(stops(pg));
-    while (PQisBusy(pg)) {
-        pollfd p{PQsocket(pg), POLLIN, 0};
-        ::poll(&p, 1, 10);
-        if (!PQconsumeInput(pg))
-            return;
-        stopper.pulse();
-    }
-}
-
-// The cancel object is taken before any worker uses the connection.
-// PQcancel waits for the server's answer, which a suspended server never
-// gives: it goes from a thread of its own that shares the object.
-WaitingCallStops PgSession::stops(PGconn *pg)
-{
-    std::shared_ptr<PGcancel> cancel(PQgetCancel(pg), PQfreeCancel);
-    return {[cancel] {
-                if (!cancel)
-                    return;
-                std::thread([cancel] {
-                    char error[256];
-                    PQcancel(cancel.get(), error, sizeof error);
-                }).detach();
-            },
-            // A server that does not answer the cancel (suspended,
-            // unreachable) loses the connection instead.
-            [pg] { ::shutdown(PQsocket(pg), SHUT_RDWR); }};
-}
-
 PGconn *PgSession::connection() const
 {
     const QSqlDatabase &db = qtDatabase();
-    if (!db.isValid())
-        return nullptr; // closed
-    // The driver keeps one PGconn from open to close.
-    if (!pg_) {
-        const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-        if (qstrcmp(h.typeName(), "pg_conn*") == 0) // what Qt names PGconn*
-            pg_ = *static_cast<PGconn *const *>(h.constData());
-    }
-    return pg_;
+    const auto *driver = db.isValid() ? dynamic_cast<const PgDriver *>(db.driver()) : nullptr;
+    return driver ? driver->connection() : nullptr;
 }
 
 std::unique_ptr<RowCursor> PgSession::openCursor(const std::shared_ptr<QSqlQuery> &query)

@@ -1,6 +1,7 @@
-// Provider=PostgreSQL over Qt's QPSQL: Data Source=host[:port] (a path
-// starting with / is the server's socket folder), Initial Catalog, User ID,
-// Password. Connecting gives up after 5 s (login included), keepalives and
+// Provider=PostgreSQL over the provider's own driver on libpq: Data
+// Source=host[:port] (a path starting with / is the server's socket folder),
+// Initial Catalog, User ID, Password. Connecting gives up after 5 s (login
+// included) and can be cancelled meanwhile, keepalives and
 // tcp_user_timeout notice a TCP peer that went away, and a session whose
 // server is gone reads broken, so that the connection connects afresh.
 #include "data_access/providers/postgresql/pg_session.h"
@@ -56,22 +57,25 @@ std::unique_ptr<Session> openPostgreSql(const OpenRequest &request)
     const PgAddress address =
         parseAddress(request.pairs.value(QStringLiteral("Data Source")), request.pairs.value(QStringLiteral("Port")));
     const QString password = request.password();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), uniqueConnectionName(kSource));
+    std::vector<std::pair<QByteArray, QByteArray>> options{
+        {"keepalives", "1"}, {"keepalives_idle", "30"}, {"keepalives_interval", "10"}, {"keepalives_count", "3"},
+        {"tcp_user_timeout", "30000"}, {"application_name", "vettrel"}};
+    // Dates as the values are read (ISO), whatever the server's default;
+    // read-only by the server itself: every transaction starts read-only.
+    QByteArray serverOptions = "-c datestyle=ISO";
+    if (request.readOnly())
+        serverOptions += " -c default_transaction_read_only=on";
+    options.emplace_back("options", serverOptions);
+    QSqlDatabase db = QSqlDatabase::addDatabase(new PgDriver(std::move(options)), uniqueConnectionName(kSource));
     db.setHostName(address.host);
     if (address.port > 0)
         db.setPort(address.port);
     db.setDatabaseName(request.pairs.value(QStringLiteral("Initial Catalog")));
     db.setUserName(request.user());
     db.setPassword(password);
-    QStringList options{QStringLiteral("connect_timeout=5"), QStringLiteral("keepalives=1"),
-                        QStringLiteral("keepalives_idle=30"), QStringLiteral("keepalives_interval=10"),
-                        QStringLiteral("keepalives_count=3"), QStringLiteral("tcp_user_timeout=30000"),
-                        QStringLiteral("application_name=vettrel")};
-    // Read-only by the server itself: every transaction of the session starts read-only.
-    if (request.readOnly())
-        options.append(QStringLiteral("options='-c default_transaction_read_only=on'"));
-    db.setConnectOptions(options.join(u';'));
-    openOrThrow(db, kSource, password);
+    // Connects on this thread, the progress window pulsed: Cancel ends it.
+    if (!db.open())
+        throwOpenFailure(db, kSource, password);
     SessionSetup setup{Engine::PostgreSQL, kSource, request.given, request.readOnly(), request.mode,
                        QuoteStyle::Double, true, password};
     auto session = std::make_unique<PgSession>(db, setup, request);

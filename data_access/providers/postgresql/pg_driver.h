@@ -1,0 +1,106 @@
+#pragma once
+// Qt SQL's driver interface over libpq, so that every statement the program
+// runs on PostgreSQL (the components' QSqlQuery, transactions, catalog
+// lookups) is sent asynchronously and waited for on this thread (pg_wait.h)
+// with the progress window and Cancel. Values read as Qt's QPSQL reads them.
+// A text of several statements runs as one simple query, each statement's
+// result read; one that fails fails the text, naming the statement and
+// what was kept of the ones before.
+#include "data_access/providers/postgresql/pg_wait.h"
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlResult>
+#include <memory>
+
+namespace vettrel {
+
+class PgResult;
+
+class PgDriver : public QSqlDriver {
+public:
+    // `extra`: further libpq keywords (keepalives, options...) for every connect.
+    explicit PgDriver(std::vector<std::pair<QByteArray, QByteArray>> extra);
+    ~PgDriver() override;
+
+    bool hasFeature(DriverFeature feature) const override;
+    bool open(const QString &db, const QString &user, const QString &password, const QString &host, int port,
+              const QString &options) override;
+    void close() override;
+    QSqlResult *createResult() const override;
+    QVariant handle() const override;
+    bool beginTransaction() override;
+    bool commitTransaction() override;
+    bool rollbackTransaction() override;
+    QString escapeIdentifier(const QString &identifier, IdentifierType type) const override;
+
+    PGconn *connection() const { return pg_; }
+    const std::shared_ptr<const PgLogin> &login() const { return login_; }
+
+    // A streamed result holds the connection until its last row: another
+    // statement first reads the rest of it (the result then fails as
+    // dropped), and one let go half read is read when the next one goes.
+    void streamStarted(PgResult *owner) { streamOwner_ = owner; }
+    void streamEnded(PgResult *owner);
+    void streamAbandoned(PgResult *owner);
+    void settleBefore(const PgResult *next);
+
+private:
+    bool runCommand(const QString &sql, const char *expectedTag);
+
+    std::vector<std::pair<QByteArray, QByteArray>> extra_;
+    PGconn *pg_ = nullptr;
+    std::shared_ptr<const PgLogin> login_;
+    PgResult *streamOwner_ = nullptr;
+    bool abandoned_ = false;
+};
+
+class PgResult : public QSqlResult {
+    friend class PgDriver;
+
+public:
+    explicit PgResult(const PgDriver *driver);
+    ~PgResult() override;
+
+    // The result the rows are read from now: the whole last one, or the
+    // current row's of a stream; nullptr before a statement ran.
+    const PGresult *pgResult() const { return result_; }
+    QVariant handle() const override;
+
+    // Reads the rest of a stream the driver needs for another statement.
+    void dropStream();
+
+protected:
+    bool reset(const QString &query) override;
+    bool prepare(const QString &query) override;
+    bool exec() override;
+    QVariant data(int field) override;
+    bool isNull(int field) override;
+    bool fetch(int row) override;
+    bool fetchNext() override;
+    bool fetchFirst() override;
+    bool fetchLast() override;
+    int size() override;
+    int numRowsAffected() override;
+    QSqlRecord record() const override;
+    void detachFromResultSet() override;
+
+private:
+    struct Parameters;
+    bool run(const QString &sql, const Parameters *parameters);
+    bool nextStreamed();
+    void drainStream();
+    void clearResult();
+    void failWith(const QString &text, const QString &state);
+    PgDriver *pgDriver() const;
+
+    PGresult *result_ = nullptr;
+    bool streaming_ = false;  // rows come one result each, result_ the current
+    bool firstHeld_ = false;  // result_ is the stream's first row, not yet fetched
+};
+
+// The result a query of this driver holds now; nullptr for another driver's query.
+const PGresult *pgResultOf(const QSqlQuery &query);
+// The type Qt's driver gives the values of a type oid.
+QMetaType qtTypeOfOid(int oid);
+
+} // namespace vettrel
