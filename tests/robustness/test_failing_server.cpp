@@ -184,6 +184,56 @@ private slots:
         QVERIFY(c.connection.Connected());
     }
 
+    // Cancel with the server suspended: it answers no cancel, so after the
+    // bound the connection is given up, and the message says the server may
+    // still run the statement. On the connection's session and on a server
+    // cursor's own.
+    void cancelOnSuspendedServerGivesUp_data()
+    {
+        QTest::addColumn<bool>("serverCursor");
+        QTest::newRow("statement") << false;
+        QTest::newRow("server cursor's page") << true;
+    }
+    void cancelOnSuspendedServerGivesUp()
+    {
+        QFETCH(bool, serverCursor);
+        REQUIRE_SERVER(server);
+        Linked c(server.connectionString(false));
+        c.query.setCursorLocation(serverCursor ? clUseServer : clUseClient);
+        if (serverCursor) {
+            c.query.setSQLText(QStringLiteral("SELECT x FROM generate_series(1, 10000000) AS g(x)"));
+            c.query.Open();
+        } else {
+            c.connection.Open();
+        }
+        QVERIFY(server.control(QStringLiteral("suspend")));
+        struct StopSoon : StatementObserver {
+            QElapsedTimer clock;
+            void statementChanged(const StatementEvent &) override {}
+            bool statementWorking(const StatementEvent &) override { return clock.elapsed() > 200; }
+        } stop;
+        stop.clock.start();
+        addStatementObserver(&stop);
+        const QString message = refusal([&] {
+            if (serverCursor)
+                c.query.Last();
+            else
+                c.query.ExecSQL();
+        });
+        removeStatementObserver(&stop);
+        QCOMPARE(message, lostAfterCancelText());
+        QVERIFY2(stop.clock.elapsed() < 200 + 3000, qPrintable(QString::number(stop.clock.elapsed())));
+        if (!serverCursor)
+            QVERIFY2(!c.connection.Connected(), "a connection given up still reads open");
+
+        QVERIFY(server.control(QStringLiteral("resume")));
+        c.query.Close();
+        c.query.setCursorLocation(clUseClient);
+        c.query.setSQLText(QStringLiteral("SELECT 5"));
+        c.query.Open();
+        QCOMPARE(c.query.Fields(0).Value().toInt(), 5);
+    }
+
     // The same through the window: the lamps, EXECUTE and ExecSQL.
     void windowServerStopped_data() { addTransports(); }
     void windowServerStopped()
