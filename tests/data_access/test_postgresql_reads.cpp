@@ -1,6 +1,7 @@
-// PostgreSQL's own reading paths: a client open parsed from libpq's text
-// must hold what Qt's driver gives, value for value; a server cursor reads
-// on its own session, so the connection's session stays free beside it.
+// PostgreSQL's own reading paths: the provider's driver must give what Qt's
+// own PostgreSQL driver gives, value for value, and a client open parsed
+// from libpq's text what the driver gives; a server cursor reads on its own
+// session, so the connection's session stays free beside it.
 #include "data_access/tadocommand.h"
 #include "data_access/tadoconnection.h"
 #include "data_access/tadoquery.h"
@@ -22,6 +23,8 @@ class TestPostgreSqlReads : public QObject {
 
 private slots:
     void initTestCase();
+    void driverReadsAsQtsOwnDoes_data();
+    void driverReadsAsQtsOwnDoes();
     void libpqReadsAsQtDoes_data();
     void libpqReadsAsQtDoes();
     void zoneWithSecondsKeepsItsInstant();
@@ -121,8 +124,8 @@ bool sameValue(const QVariant &a, const QVariant &b)
 QString shown(const QVariant &v) { return QStringLiteral("%1(%2)").arg(QString::fromLatin1(v.typeName()), v.toString()); }
 
 // The rows of `sql` read by the session's cursor into a fresh store:
-// forward-only is Qt's stream, a cursor of Qt's driver; otherwise the
-// whole result goes to the provider's own reader.
+// forward-only is a stream read through Qt's cursor, value by value from
+// the driver; otherwise the whole result goes to the provider's own reader.
 void readAll(Session &session, const QString &sql, bool forwardOnly, bool exact, RowStore &store,
              QList<ColumnDescription> &columns)
 {
@@ -183,6 +186,66 @@ QVariant TestPostgreSqlReads::committed(const QString &sql)
     q.setSQLText(sql);
     q.Open();
     return q.Fields(0).Value();
+}
+
+void TestPostgreSqlReads::driverReadsAsQtsOwnDoes_data()
+{
+    QTest::addColumn<bool>("exact");
+    QTest::addColumn<bool>("forwardOnly");
+    QTest::newRow("EnableBCD on, whole result") << true << false;
+    QTest::newRow("EnableBCD off, whole result") << false << false;
+    QTest::newRow("EnableBCD on, streamed") << true << true;
+    QTest::newRow("EnableBCD off, streamed") << false << true;
+}
+
+// Qt's QPSQL, on a connection of its own, against the provider's driver:
+// each value's type and text, each column's type and sizes.
+void TestPostgreSqlReads::driverReadsAsQtsOwnDoes()
+{
+    QFETCH(bool, exact);
+    QFETCH(bool, forwardOnly);
+    REQUIRE_PG();
+    const std::unique_ptr<Session> session = openSession(pg_.connectionString, cmUnknown, std::nullopt);
+    QSqlQuery ours = session->newQuery(exact, forwardOnly);
+    QVERIFY2(ours.exec(kSelectAll), qPrintable(ours.lastError().text()));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("qt-own"));
+        db.setHostName(qEnvironmentVariable("VETTREL_PG_HOST"));
+        db.setPort(qEnvironmentVariableIntValue("VETTREL_PG_PORT"));
+        db.setDatabaseName(qEnvironmentVariable("VETTREL_PG_DATABASE"));
+        db.setUserName(qEnvironmentVariable("VETTREL_PG_USER"));
+        db.setPassword(qEnvironmentVariable("VETTREL_PG_PASSWORD"));
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QSqlQuery qt(db);
+        qt.setNumericalPrecisionPolicy(exact ? QSql::HighPrecision : QSql::LowPrecisionDouble);
+        qt.setForwardOnly(forwardOnly);
+        QVERIFY2(qt.exec(kSelectAll), qPrintable(qt.lastError().text()));
+        const QSqlRecord a = qt.record(), b = ours.record();
+        QCOMPARE(b.count(), a.count());
+        for (int c = 0; c < a.count(); ++c) {
+            const QSqlField f = a.field(c), g = b.field(c);
+            QVERIFY2(f.name() == g.name() && f.metaType() == g.metaType() && f.typeID() == g.typeID()
+                         && f.length() == g.length() && f.precision() == g.precision(),
+                     qPrintable(f.name()));
+        }
+        int rows = 0;
+        while (qt.next()) {
+            QVERIFY(ours.next());
+            ++rows;
+            for (int c = 0; c < a.count(); ++c) {
+                const QVariant x = qt.value(c), y = ours.value(c);
+                // The repeated hour's instant depends on the conversion before (below).
+                if (rows == 8 && a.fieldName(c) == u"ts")
+                    continue;
+                QVERIFY2(sameValue(x, y) && x.isNull() == y.isNull(),
+                         qPrintable(QStringLiteral("row %1, %2: Qt %3, ours %4")
+                                        .arg(rows).arg(a.fieldName(c), shown(x), shown(y))));
+            }
+        }
+        QVERIFY(!ours.next());
+        QCOMPARE(rows, 10);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("qt-own"));
 }
 
 void TestPostgreSqlReads::libpqReadsAsQtDoes_data()
