@@ -1,8 +1,8 @@
 #pragma once
-// A driver call that blocks inside the client library (QPSQL's exec waits
-// in libpq with no way in) runs on a worker that does nothing but that
-// call, while this thread lets the progress window's events through. No
-// component code runs on the worker.
+// A driver call that blocks inside the client library (an ODBC driver's
+// execute, any driver's connect but PostgreSQL's) runs on a worker that does
+// nothing but that call, while this thread lets the progress window's events
+// through. No component code runs on the worker.
 #include <QElapsedTimer>
 #include <functional>
 

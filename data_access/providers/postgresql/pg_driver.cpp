@@ -354,7 +354,8 @@ void PgResult::clearResult()
 {
     if (streaming_) {
         // Destroyed half read: what remains is read before the next statement.
-        pgDriver()->streamAbandoned(this);
+        if (PgDriver *driver = pgDriver())
+            driver->streamAbandoned(this);
         streaming_ = false;
     }
     PQclear(result_);
@@ -364,7 +365,7 @@ void PgResult::clearResult()
 
 void PgResult::failWith(const QString &text, const QString &state)
 {
-    setLastError(QSqlError(QStringLiteral("QPSQL: Unable to create query"), text, QSqlError::StatementError, state));
+    setLastError(QSqlError(QStringLiteral("PostgreSQL: the statement failed"), text, QSqlError::StatementError, state));
 }
 
 bool PgResult::reset(const QString &query)
@@ -399,8 +400,8 @@ bool PgResult::run(const QString &sql, const Parameters *parameters)
     setActive(false);
     setAt(QSql::BeforeFirstRow);
     setLastError(QSqlError());
-    PgDriver *driver = pgDriver();
-    PGconn *pg = driver->connection();
+    PgDriver *driver = pgDriver(); // gone with its database
+    PGconn *pg = driver ? driver->connection() : nullptr;
     if (!pg) {
         failWith(QStringLiteral("connection is closed"), {});
         return false;
@@ -515,10 +516,16 @@ bool PgResult::nextStreamed()
     }
     if (!streaming_)
         return false;
-    PGconn *pg = pgDriver()->connection();
     PQclear(result_);
     result_ = nullptr;
-    PgWait wait(pg, pgDriver()->login());
+    PgDriver *driver = pgDriver();
+    PGconn *pg = driver ? driver->connection() : nullptr;
+    if (!pg) {
+        streaming_ = false;
+        failWith(QStringLiteral("connection is closed"), {});
+        return false;
+    }
+    PgWait wait(pg, driver->login());
     PGresult *error = nullptr;
     while (wait.ready()) {
         PGresult *r = PQgetResult(pg);
@@ -534,9 +541,9 @@ bool PgResult::nextStreamed()
             PQclear(r);
     }
     streaming_ = false;
-    pgDriver()->streamEnded(this);
+    driver->streamEnded(this);
     if (wait.givenUp() || error || PQstatus(pg) != CONNECTION_OK) {
-        while (pg && PQstatus(pg) != CONNECTION_OK && !error && (error = PQgetResult(pg)) && !isFailure(error)) {
+        while (PQstatus(pg) != CONNECTION_OK && !error && (error = PQgetResult(pg)) && !isFailure(error)) {
             PQclear(error);
             error = nullptr;
         }

@@ -19,7 +19,7 @@ class Session;
 
 class PgRowCursor : public RowCursor {
 public:
-    // `page` is an executed query on a QPSQL result of all its rows;
+    // `page` is an executed query of the provider's driver holding all its rows;
     // `server`, when given, hands out the pages after it.
     PgRowCursor(Session &session, std::shared_ptr<QSqlQuery> page, std::shared_ptr<PgServerCursor> server = {});
     ~PgRowCursor() override;
