@@ -26,6 +26,12 @@ void PgLogin::add(const char *key, const QByteArray &value)
     values.push_back(value);
 }
 
+namespace {
+// Server notices (a DROP ... IF EXISTS that found nothing) are no failure:
+// libpq would print them on the program's stderr.
+void dropNotice(void *, const char *) {}
+} // namespace
+
 PGconn *PgLogin::start() const
 {
     std::vector<const char *> k, v;
@@ -35,7 +41,10 @@ PGconn *PgLogin::start() const
     }
     k.push_back(nullptr);
     v.push_back(nullptr);
-    return PQconnectStartParams(k.data(), v.data(), 0);
+    PGconn *pg = PQconnectStartParams(k.data(), v.data(), 0);
+    if (pg)
+        PQsetNoticeProcessor(pg, dropNotice, nullptr);
+    return pg;
 }
 
 PGconn *pgConnect(const PgLogin &login, QString &error)
