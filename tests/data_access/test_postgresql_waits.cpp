@@ -61,16 +61,21 @@ private slots:
         pg_ = engineNamed(QStringLiteral("postgresql"), dir_.path());
     }
     void statementAndConnectStartNoThread();
+    void cancelHonouredByTheServer_data();
     void cancelHonouredByTheServer();
     void failedBatchKeepsNothing_data();
     void failedBatchKeepsNothing();
     void batchSaysWhatItsCommitKept();
 
 private:
-    void connect(TADOConnection &connection)
+    void connect(TADOConnection &connection, bool tcp = false)
     {
         connection.setName(QStringLiteral("ADOConnection1"));
-        connection.setConnectionString(pg_.connectionString);
+        QString cs = pg_.connectionString;
+        if (tcp) // the suite's server listens on 127.0.0.1 too
+            cs.replace(QStringLiteral("Data Source=") + qEnvironmentVariable("VETTREL_PG_HOST"),
+                       QStringLiteral("Data Source=127.0.0.1"));
+        connection.setConnectionString(cs);
         connection.setLoginPrompt(false);
     }
     int execute(TADOConnection &connection, const QString &sql)
@@ -120,19 +125,29 @@ void TestPostgreSqlWaits::statementAndConnectStartNoThread()
                                                            .arg(before).arg(watcher.mostThreads)));
 }
 
+void TestPostgreSqlWaits::cancelHonouredByTheServer_data()
+{
+    QTest::addColumn<bool>("tcp");
+    QTest::newRow("socket") << false;
+    QTest::newRow("tcp") << true;
+}
+
 // The server answers the cancel: the cancel text, soon, and the connection
 // stays and works.
 void TestPostgreSqlWaits::cancelHonouredByTheServer()
 {
+    QFETCH(bool, tcp);
     REQUIRE_PG();
     TADOConnection connection;
-    connect(connection);
+    connect(connection, tcp);
     connection.Open();
     Watcher watcher(300);
     QCOMPARE(failureOf([&] { execute(connection, QStringLiteral("SELECT pg_sleep(30)")); }), cancelledText());
+    qInfo("ended %lld ms after Cancel", watcher.clock.elapsed() - 300);
     QVERIFY2(watcher.clock.elapsed() < 300 + 1500, qPrintable(QString::number(watcher.clock.elapsed())));
     watcher.stopAfterMs = -1;
     QVERIFY(connection.Connected());
+    QCOMPARE(connection.ConnectionString().contains(u"127.0.0.1"), tcp);
     QCOMPARE(count(connection, QStringLiteral("generate_series(1, 3)")), 3);
 }
 

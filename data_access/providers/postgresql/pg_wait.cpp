@@ -32,12 +32,16 @@ namespace {
 void dropNotice(void *, const char *) {}
 } // namespace
 
-PGconn *PgLogin::start() const
+PGconn *PgLogin::start(const char *hostaddr) const
 {
     std::vector<const char *> k, v;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         k.push_back(keys[i].constData());
         v.push_back(values[i].constData());
+    }
+    if (hostaddr && *hostaddr) {
+        k.push_back("hostaddr");
+        v.push_back(hostaddr);
     }
     k.push_back(nullptr);
     v.push_back(nullptr);
@@ -91,8 +95,10 @@ PGconn *pgConnect(const PgLogin &login, QString &error)
 // from the statement's wait loop; it gives up with it.
 class PgCancelRequest {
 public:
-    PgCancelRequest(const PgLogin &login, int pid)
-        : sql_("SELECT pg_cancel_backend(" + QByteArray::number(pid) + ')'), pg_(login.start())
+    // To the address the session reached: no name is looked up again.
+    PgCancelRequest(const PgLogin &login, PGconn *session)
+        : sql_("SELECT pg_cancel_backend(" + QByteArray::number(PQbackendPID(session)) + ')'),
+          pg_(login.start(PQhostaddr(session)))
     {
         if (pg_ && PQstatus(pg_) == CONNECTION_BAD)
             finish();
@@ -175,7 +181,7 @@ bool PgWait::pulse()
         cancelled_ = true;
         sinceCancel_.start();
         if (login_)
-            cancel_ = std::make_unique<PgCancelRequest>(*login_, PQbackendPID(pg_));
+            cancel_ = std::make_unique<PgCancelRequest>(*login_, pg_);
     }
     if (cancel_)
         cancel_->step();

@@ -25,7 +25,8 @@ struct PgLogin {
     std::vector<QByteArray> keys, values;
     void add(const char *key, const QByteArray &value);
     // A connect started, not waited for; nullptr when libpq has no memory.
-    PGconn *start() const;
+    // `hostaddr`: the address to reach, the host's name then not looked up.
+    PGconn *start(const char *hostaddr = nullptr) const;
 };
 
 // Connects on this thread, pulsing; nullptr with `error` set when the
