@@ -5,6 +5,7 @@
 #include "tests/main_window/window_driver.h"
 
 #include "data_controls/tdbgridmodel.h"
+#include "data_access/tadocommand.h"
 #include "data_access/tadoconnection.h"
 #include "data_access/tadoquery.h"
 #include "data_access/errors.h"
@@ -232,6 +233,37 @@ private slots:
         c.query.setSQLText(QStringLiteral("SELECT 5"));
         c.query.Open();
         QCOMPARE(c.query.Fields(0).Value().toInt(), 5);
+    }
+
+    // A result streamed on the connection's session (a server cursor inside
+    // the user's transaction), closed half read while the server is
+    // suspended: closing waits on no server; the rest is read when the next
+    // statement goes, once the server is back.
+    void closingHalfReadStreamWaitsOnNoServer()
+    {
+        REQUIRE_SERVER(server);
+        Linked c(server.connectionString(false));
+        TADOCommand begin;
+        begin.setName(QStringLiteral("ADOCommand1"));
+        begin.setConnection(&c.connection);
+        begin.setCommandText(QStringLiteral("BEGIN"));
+        begin.Execute();
+        c.query.setCursorLocation(clUseServer);
+        c.query.setSQLText(QStringLiteral("SELECT x, repeat('x', 100) FROM generate_series(1, 2000000) AS g(x)"));
+        c.query.Open();
+        QCOMPARE(c.query.Fields(0).Value().toInt(), 1);
+        QVERIFY(server.control(QStringLiteral("suspend")));
+        QElapsedTimer clock;
+        clock.start();
+        c.query.Close();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(server.control(QStringLiteral("resume")));
+        begin.setCommandText(QStringLiteral("ROLLBACK"));
+        begin.Execute();
+        c.query.setCursorLocation(clUseClient);
+        c.query.setSQLText(QStringLiteral("SELECT 6"));
+        c.query.Open();
+        QCOMPARE(c.query.Fields(0).Value().toInt(), 6);
     }
 
     // The same through the window: the lamps, EXECUTE and ExecSQL.

@@ -553,15 +553,10 @@ bool PgResult::nextStreamed()
     return false;
 }
 
-void PgResult::drainStream()
+void PgResult::dropStream()
 {
     while (streaming_ && nextStreamed()) {
     }
-}
-
-void PgResult::dropStream()
-{
-    drainStream();
     failWith(QStringLiteral("the rest of the result was read away for another statement on the session"), {});
     setAt(QSql::AfterLastRow);
 }
@@ -692,10 +687,8 @@ QSqlRecord PgResult::record() const
     return out;
 }
 
-void PgResult::detachFromResultSet()
-{
-    drainStream();
-    clearResult();
-}
+// A stream's rest is read when the next statement goes, inside its wait
+// (shown, cancellable), never here: closing a dataset waits on no server.
+void PgResult::detachFromResultSet() { clearResult(); }
 
 } // namespace vettrel

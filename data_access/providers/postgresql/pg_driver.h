@@ -88,7 +88,6 @@ private:
     struct Parameters;
     bool run(const QString &sql, const Parameters *parameters);
     bool nextStreamed();
-    void drainStream();
     void clearResult();
     void failWith(const QString &text, const QString &state);
     PgDriver *pgDriver() const;
