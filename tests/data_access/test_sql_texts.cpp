@@ -136,6 +136,13 @@ void TestSqlTexts::postgresqlStringsAreNoParameters()
     const auto q = query(connection, QStringLiteral("SELECT $$:a$$ || $fn$ :b $fn$ || E'\\':c' AS t"));
     q->Open();
     QCOMPARE(q->Fields(0).AsString(), QStringLiteral(":a :b ':c"));
+    if (QTest::currentDataTag() != QByteArrayLiteral("postgresql"))
+        return; // Qt's ODBC driver reads a quote inside a dollar quote as a string's start
+    // A parameter after a string that holds a quote and a name: bound, the string kept.
+    const auto p = query(connection, QStringLiteral("SELECT $$it's :a$$ || :p || $t$'$t$ || :P AS t"));
+    p->setParameter(QStringLiteral("p"), QStringLiteral("!"));
+    p->Open();
+    QCOMPARE(p->Fields(0).AsString(), QStringLiteral("it's :a!'!"));
 }
 
 // A ] inside a name: quoted with the bracket doubled, opened and edited.

@@ -374,17 +374,28 @@ bool PgResult::reset(const QString &query)
     return run(query, nullptr);
 }
 
-bool PgResult::prepare(const QString &) { return true; } // run with its values at exec
+bool PgResult::prepare(const QString &) // run with its values at exec
+{
+    named_.clear();
+    return true;
+}
+
+void PgResult::bindValue(const QString &placeholder, const QVariant &value, QSql::ParamType type)
+{
+    QSqlResult::bindValue(placeholder, value, type);
+    named_.insert(placeholder.mid(placeholder.startsWith(u':') ? 1 : 0).toLower(), value);
+}
 
 bool PgResult::exec()
 {
     Parameters parameters;
     QString sql = lastQuery();
-    if (bindingSyntax() == NamedBinding) {
+    if (!named_.isEmpty()) {
+        // Numbered by PostgreSQL's reading of the text; one name, one number.
         const NumberedParameters numbered = numberedParameters(sql, true);
         sql = numbered.text;
         for (const QString &name : numbered.names)
-            parameters.values.push_back(pgParameter(boundValue(u':' + name)));
+            parameters.values.push_back(pgParameter(named_.value(name.toLower())));
     } else if (boundValueCount() > 0) {
         sql = PgBatch::numberedPositional(sql);
         for (int i = 0; i < boundValueCount(); ++i)

@@ -9,6 +9,7 @@
 #include "data_access/providers/postgresql/pg_wait.h"
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QHash>
 #include <QSqlResult>
 #include <memory>
 
@@ -72,6 +73,10 @@ public:
 protected:
     bool reset(const QString &query) override;
     bool prepare(const QString &query) override;
+    // Named values are kept here by name: Qt's own keeping reads the text
+    // without dollar quotes and drops a value whose name it missed there.
+    void bindValue(const QString &placeholder, const QVariant &value, QSql::ParamType type) override;
+    using QSqlResult::bindValue;
     bool exec() override;
     QVariant data(int field) override;
     bool isNull(int field) override;
@@ -92,6 +97,7 @@ private:
     void failWith(const QString &text, const QString &state);
     PgDriver *pgDriver() const;
 
+    QHash<QString, QVariant> named_; // by the name in lower case, without its colon
     PGresult *result_ = nullptr;
     bool streaming_ = false;  // rows come one result each, result_ the current
     bool firstHeld_ = false;  // result_ is the stream's first row, not yet fetched
