@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <malloc.h>
 #include <cmath>
 #include <limits>
 
@@ -35,6 +36,8 @@ const PGresult *pgResultOf(const QSqlQuery &query)
 }
 
 namespace {
+
+constexpr int kTrimAfterRows = 10000;
 
 // The server's text of a double: digits, or NaN and the infinities.
 double doubleOf(const char *text, bool &ok)
@@ -358,9 +361,14 @@ void PgResult::clearResult()
             driver->streamAbandoned(this);
         streaming_ = false;
     }
+    const bool large = result_ && PQntuples(result_) >= kTrimAfterRows;
     PQclear(result_);
     result_ = nullptr;
     firstHeld_ = false;
+    // libpq holds a result in many small blocks, among the ones the rows
+    // were stored in since: freed, they stay resident unless handed back.
+    if (large)
+        malloc_trim(0);
 }
 
 void PgResult::failWith(const QString &text, const QString &state)
