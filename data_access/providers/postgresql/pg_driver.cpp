@@ -315,6 +315,12 @@ QString PgDriver::escapeIdentifier(const QString &identifier, IdentifierType) co
     return u'"' + s.replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
+PGTransactionStatusType PgDriver::transactionStatus() const
+{
+    const PGTransactionStatusType now = pg_ ? PQtransactionStatus(pg_) : PQTRANS_UNKNOWN;
+    return now == PQTRANS_ACTIVE && (streamOwner_ || abandoned_) ? beforeStream_ : now;
+}
+
 void PgDriver::streamEnded(PgResult *owner)
 {
     if (streamOwner_ == owner)
@@ -426,6 +432,7 @@ bool PgResult::run(const QString &sql, const Parameters *parameters)
         return false;
     }
     driver->settleBefore(this);
+    const PGTransactionStatusType before = PQtransactionStatus(pg);
     const QByteArray text = sql.toUtf8();
     // A text run directly may hold several statements (a simple query); a
     // prepared one is one statement.
@@ -468,7 +475,7 @@ bool PgResult::run(const QString &sql, const Parameters *parameters)
             PQclear(last);
             result_ = r;
             streaming_ = firstHeld_ = true;
-            driver->streamStarted(this);
+            driver->streamStarted(this, before);
             setSelect(true);
             setActive(true);
             return true;

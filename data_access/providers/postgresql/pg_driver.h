@@ -35,12 +35,20 @@ public:
     QString escapeIdentifier(const QString &identifier, IdentifierType type) const override;
 
     PGconn *connection() const { return pg_; }
+    // libpq's transaction state; while a stream's rows are still coming,
+    // the state before its statement (one query changes it only to failed
+    // inside a transaction, which is in one still).
+    PGTransactionStatusType transactionStatus() const;
     const std::shared_ptr<const PgLogin> &login() const { return login_; }
 
     // A streamed result holds the connection until its last row: another
     // statement first reads the rest of it (the result then fails as
     // dropped), and one let go half read is read when the next one goes.
-    void streamStarted(PgResult *owner) { streamOwner_ = owner; }
+    void streamStarted(PgResult *owner, PGTransactionStatusType before)
+    {
+        streamOwner_ = owner;
+        beforeStream_ = before;
+    }
     void streamEnded(PgResult *owner);
     void streamAbandoned(PgResult *owner);
     void settleBefore(const PgResult *next);
@@ -53,6 +61,7 @@ private:
     std::shared_ptr<const PgLogin> login_;
     PgResult *streamOwner_ = nullptr;
     bool abandoned_ = false;
+    PGTransactionStatusType beforeStream_ = PQTRANS_IDLE;
 };
 
 class PgResult : public QSqlResult {

@@ -52,8 +52,8 @@ bool PgSession::isBroken() const
 
 bool PgSession::inTransaction() const
 {
-    PGconn *pg = connection();
-    const PGTransactionStatusType status = pg ? PQtransactionStatus(pg) : PQTRANS_UNKNOWN;
+    const PgDriver *driver = pgDriver();
+    const PGTransactionStatusType status = driver ? driver->transactionStatus() : PQTRANS_UNKNOWN;
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
 
@@ -186,10 +186,15 @@ QVariant PgSession::bindable(const QVariant &value) const
     return QtSession::bindable(value);
 }
 
-PGconn *PgSession::connection() const
+const PgDriver *PgSession::pgDriver() const
 {
     const QSqlDatabase &db = qtDatabase();
-    const auto *driver = db.isValid() ? dynamic_cast<const PgDriver *>(db.driver()) : nullptr;
+    return db.isValid() ? dynamic_cast<const PgDriver *>(db.driver()) : nullptr;
+}
+
+PGconn *PgSession::connection() const
+{
+    const PgDriver *driver = pgDriver();
     return driver ? driver->connection() : nullptr;
 }
 

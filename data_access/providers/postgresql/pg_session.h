@@ -41,6 +41,7 @@ public:
     PGconn *connection() const;
 
 private:
+    const PgDriver *pgDriver() const; // nullptr once closed
     OpenRequest request_;
     // Set once a server cursor's session failed (lost the server, or could
     // not reach it): this one may have lost it too, which its socket tells
