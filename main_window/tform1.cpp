@@ -8,6 +8,8 @@
 #include "data_access/tdatasource.h"
 #include "feedback/operation_feedback.h"
 
+#include <QShortcut>
+
 namespace vettrel {
 
 TForm1 *Form1 = nullptr;
@@ -22,6 +24,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     createControls();
     createComponents();
     wireHandlers();
+    wireKeys();
     describeForScreenReaders();
     applyTabOrder();
     installFeedback(this);
@@ -124,6 +127,26 @@ void TForm1::wireHandlers()
 
     RG_DS->OnClick = handler(&TForm1::RG_DSClick);
     CheckBox10->OnClick = handler(&TForm1::CheckBox10Click);
+}
+
+void TForm1::wireKeys()
+{
+    // Window shortcuts take no focus, so the Tab order stays as laid out; a
+    // key is the control's own click, guard and all.
+    const auto key = [this](QKeyCombination combination, auto *control) {
+        auto *shortcut = new QShortcut(QKeySequence(combination), this);
+        connect(shortcut, &QShortcut::activated, control, [control] { control->Click(); });
+    };
+    key(QKeyCombination(Qt::ControlModifier, Qt::Key_1), ST_Connection);
+    key(QKeyCombination(Qt::ControlModifier, Qt::Key_2), ST_Command);
+    key(QKeyCombination(Qt::ControlModifier, Qt::Key_3), ST_Query);
+    key(QKeyCombination(Qt::ControlModifier, Qt::Key_4), ST_Table);
+    key(QKeyCombination(Qt::ControlModifier, Qt::Key_5), ST_DS);
+    key(QKeyCombination(Qt::AltModifier, Qt::Key_1), Led_connect);
+    key(QKeyCombination(Qt::AltModifier, Qt::Key_2), Led_Query);
+    key(QKeyCombination(Qt::AltModifier, Qt::Key_3), Led_Table);
+    key(QKeyCombination(Qt::AltModifier, Qt::Key_4), Led_DS);
+    key(QKeyCombination(Qt::AltModifier, Qt::Key_0), Led_Compare);
 }
 
 TNotifyEvent TForm1::handler(void (TForm1::*method)(QObject *))

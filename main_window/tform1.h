@@ -182,6 +182,8 @@ private:
     void createControls();
     void createComponents();
     void wireHandlers();
+    // Keys for the diagram's clicks (README, "Keys").
+    void wireKeys();
     void describeForScreenReaders();
     // A handler of this window as a control's event.
     TNotifyEvent handler(void (TForm1::*method)(QObject *));
