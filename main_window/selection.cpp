@@ -17,30 +17,35 @@ void TForm1::ST_ConnectionClick(QObject *)
 {
     SelectedComponent = 1;
     Indikator();
+    sayWhatTheEditorHolds();
 }
 
 void TForm1::ST_CommandClick(QObject *)
 {
     SelectedComponent = 2;
     Indikator();
+    sayWhatTheEditorHolds();
 }
 
 void TForm1::ST_QueryClick(QObject *)
 {
     SelectedComponent = 3;
     Indikator();
+    sayWhatTheEditorHolds();
 }
 
 void TForm1::ST_TableClick(QObject *)
 {
     SelectedComponent = 4;
     Indikator();
+    sayWhatTheEditorHolds();
 }
 
 void TForm1::ST_DSClick(QObject *)
 {
     SelectedComponent = 5;
     Indikator();
+    sayWhatTheEditorHolds();
 }
 
 void TForm1::Indikator()

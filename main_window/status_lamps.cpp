@@ -50,6 +50,7 @@ void TForm1::Timer1Timer(QObject *)
     const TColor compare = Led_Compare->Color();
     // Enabling a running timer keeps its period.
     Timer2->setEnabled(compare == clRed || compare == clWhite);
+    sayLampStates();
 }
 
 void TForm1::Timer2Timer(QObject *)

@@ -185,6 +185,10 @@ private:
     // Keys for the diagram's clicks (README, "Keys").
     void wireKeys();
     void describeForScreenReaders();
+    // The names a screen reader hears for what the refresh and a selection
+    // change: each lamp with its state, the editor by what it holds.
+    void sayLampStates();
+    void sayWhatTheEditorHolds();
     // A handler of this window as a control's event.
     TNotifyEvent handler(void (TForm1::*method)(QObject *));
 };

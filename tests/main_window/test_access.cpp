@@ -107,10 +107,13 @@ private slots:
             {f.CheckBox10, "AutoEdit"},
             {f.Property_Table, "ADOTable"},
             {f.Led_Compare, "Строка отличается от ConnectionString компонента"},
-            {f.Ed_CS, "Ed_CS"},
-            {f.Memo_SQL, "Memo_SQL"},
-            {f.DBGrid1, "DBGrid1"},
-            {f.Led_connect, "Led_connect"},
+            {f.Ed_CS, "Запрос на подключение"},
+            {f.Ed_Table, "TableName"},
+            {f.Memo_SQL, "Редактор"},
+            {f.DBGrid1, "Сетка данных"},
+            {f.Led_connect, "ADOConnection1: соединение закрыто"},
+            {f.Led_Table_con, "ADOTable1: своя строка подключения"},
+            {f.Led_Query_con, "ADOQuery1: без своей строки подключения"},
             {f.ST_Connection, "ADOConnection"},
         };
         for (const auto &[control, name] : names)
@@ -146,6 +149,10 @@ private slots:
         QCOMPARE(valueOf(f.Led_connect), QString("открыто"));
         QVERIFY(reader(f.Led_connect)->state().checked);
         QCOMPARE(valueOf(f.ST_Connection), QString("открыто"));
+        QCOMPARE(nameOf(f.Led_connect), QString("ADOConnection1: соединение открыто"));
+        QCOMPARE(reader(f.ST_Connection)->text(QAccessible::Description), QString("ADOConnection1: соединение открыто"));
+        QCOMPARE(nameOf(f.Memo_SQL), QString("Редактор: ConnectionString ADOConnection1"));
+        QCOMPARE(nameOf(f.Led_CS), QString("Выбран ADOConnection1"));
         // A lamp without a handler offers no press.
         QVERIFY(!reader(f.Led_Query_con)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
         QVERIFY(w.dialogs.take().isEmpty());
