@@ -7,6 +7,36 @@
 
 namespace vettrel {
 
+namespace {
+
+// A position in `sql`, the statement that ran (the last of the native text
+// when the leading ones ran first), as a position in the user's `text`. A
+// translated text maps where it agrees with the user's before or after the
+// part the translation rewrote; inside that part it does not map.
+std::optional<qsizetype> positionInUserText(const QString &text, const QString &native, const QString &sql,
+                                            std::optional<qsizetype> inSql)
+{
+    if (!inSql || !native.endsWith(sql) || *inSql < 0 || *inSql > sql.size())
+        return std::nullopt;
+    const qsizetype inNative = native.size() - sql.size() + *inSql;
+    if (native == text)
+        return inNative;
+    qsizetype prefix = 0;
+    while (prefix < text.size() && prefix < native.size() && text[prefix] == native[prefix])
+        ++prefix;
+    if (inNative < prefix)
+        return inNative;
+    qsizetype suffix = 0;
+    while (suffix < text.size() - prefix && suffix < native.size() - prefix
+           && text[text.size() - 1 - suffix] == native[native.size() - 1 - suffix])
+        ++suffix;
+    if (native.size() - inNative <= suffix)
+        return text.size() - (native.size() - inNative);
+    return std::nullopt;
+}
+
+} // namespace
+
 QStringList CommandRunner::parameterNames(const QString &text, bool paramCheck) const
 {
     return paramCheck ? scanParameters(text) : QStringList();
@@ -58,11 +88,14 @@ std::shared_ptr<QSqlQuery> CommandRunner::run(Session &session, const QString &t
         }
     }
     StatementTrace trace(session, name, sql);
-    auto fail = [&](const QSqlQuery &q) {
+    auto fail = [&](const QSqlQuery &q, bool prepared) {
+        // Asked first: the engine's record of the failure is the latest one.
+        const std::optional<qsizetype> position = session.failurePosition(q, sql, prepared);
         session.noteFailure(q);
-        const QString failure = trace.fail(driverText(q.lastError()));
+        EOleException failure(trace.fail(driverText(q.lastError())), name, q.lastError().nativeErrorCode());
+        failure.setPosition(positionInUserText(text, native, sql, position));
         settle(false);
-        throw EOleException(failure, name, q.lastError().nativeErrorCode());
+        throw failure;
     };
     auto exec = [&](QSqlQuery &q, const QString *direct) {
         return session.runWaiting(q, [&] { return direct ? q.exec(*direct) : q.exec(); }, Session::Wait::Execute);
@@ -74,7 +107,7 @@ std::shared_ptr<QSqlQuery> CommandRunner::run(Session &session, const QString &t
         reset();
         query = std::make_shared<QSqlQuery>(session.newQuery(options.exactDecimals, options.forwardOnly));
         if ((options.prepared || !names.isEmpty()) && !query->prepare(sql))
-            fail(*query);
+            fail(*query, true);
     }
     QSqlQuery &q = *query;
     if (options.prepared || !names.isEmpty()) {
@@ -82,9 +115,9 @@ std::shared_ptr<QSqlQuery> CommandRunner::run(Session &session, const QString &t
             q.bindValue(u':' + n, session.bindable(values.value(n)));
         }
         if (!exec(q, nullptr))
-            fail(q);
+            fail(q, true);
     } else if (!exec(q, &sql)) {
-        fail(q);
+        fail(q, false);
     }
     if (options.prepared && !samePrepared) {
         prepared_ = query;

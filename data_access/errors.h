@@ -4,6 +4,7 @@
 #include <QString>
 #include <QByteArray>
 #include <exception>
+#include <optional>
 
 namespace vettrel {
 
@@ -41,10 +42,15 @@ public:
         : Exception(std::move(message)), source_(std::move(source)), nativeCode_(std::move(nativeCode)) {}
     const QString &source() const noexcept { return source_; }
     const QString &nativeCode() const noexcept { return nativeCode_; }
+    // Where the engine says the statement's text failed: a 0-based index
+    // into the text as the component holds it (its CommandText or SQL).
+    const std::optional<qsizetype> &position() const noexcept { return position_; }
+    void setPosition(std::optional<qsizetype> position) { position_ = position; }
 
 private:
     QString source_;
     QString nativeCode_;
+    std::optional<qsizetype> position_;
 };
 
 } // namespace vettrel

@@ -25,6 +25,7 @@ TForm1::TForm1(QWidget *parent) : TForm(parent)
     createComponents();
     wireHandlers();
     wireKeys();
+    watchFailures();
     describeForScreenReaders();
     applyTabOrder();
     installFeedback(this);

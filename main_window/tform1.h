@@ -189,6 +189,10 @@ private:
     // change: each lamp with its state, the editor by what it holds.
     void sayLampStates();
     void sayWhatTheEditorHolds();
+    // After a failure box: the editor's caret where the engine says the
+    // editor's text failed (failure_caret.cpp).
+    void watchFailures();
+    void placeCaretAtFailure(std::exception_ptr failure);
     // A handler of this window as a control's event.
     TNotifyEvent handler(void (TForm1::*method)(QObject *));
 };

@@ -140,6 +140,17 @@ public:
     // Run every text through it before QSqlQuery::exec/prepare.
     virtual QString nativeSql(const QString &text) const { return text; }
 
+    // Where the engine says the failed statement `sql` went wrong, as a
+    // 0-based index into it: `sql` is the text given to exec, or to prepare
+    // when `prepared`. Nothing when the engine does not tell.
+    virtual std::optional<qsizetype> failurePosition(const QSqlQuery &failed, const QString &sql, bool prepared) const
+    {
+        Q_UNUSED(failed);
+        Q_UNUSED(sql);
+        Q_UNUSED(prepared);
+        return std::nullopt;
+    }
+
     // The key and row identity of a table written as in a statement (quoted
     // or not, qualified or not). The name goes to the catalog as a bound
     // value, never as SQL; an unknown name or a failed lookup tells nothing.

@@ -6,6 +6,7 @@
 #include "feedback/progress_window.h"
 #include "main_window/globals.h"
 #include "tests/data_access/missing_engine.h"
+#include "tests/main_window/pg_window.h"
 #include "tests/main_window/progress_canceller.h"
 #include "tests/main_window/window_driver.h"
 
@@ -22,17 +23,6 @@ namespace {
 // A statement that runs for minutes unless it is interrupted.
 const QString kLongSqlite = QStringLiteral(
     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000000000) SELECT count(*) FROM c");
-
-QString pgString(const QString &password)
-{
-    return QStringLiteral("Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4;Password=%5")
-        .arg(qEnvironmentVariable("VETTREL_PG_HOST"), qEnvironmentVariable("VETTREL_PG_PORT"),
-             qEnvironmentVariable("VETTREL_PG_DATABASE"), qEnvironmentVariable("VETTREL_PG_USER"), password);
-}
-
-#define REQUIRE_PG()                                                   \
-    if (qEnvironmentVariable("VETTREL_PG_HOST").isEmpty())             \
-        VETTREL_SKIP_MISSING_ENGINE(QStringLiteral("VETTREL_PG_* not set: no PostgreSQL server for this test"))
 
 struct JournalLine {
     QString component, engine, catalog, text, rows, failure;

@@ -30,6 +30,7 @@ public:
     bool namesCaseSensitive() const override { return true; }
     QVariant exactValue(const QSqlQuery &query, int column) const override;
     QVariant bindable(const QVariant &value) const override;
+    std::optional<qsizetype> failurePosition(const QSqlQuery &failed, const QString &sql, bool prepared) const override;
 
     // The columns are read off libpq's result: the base table by number.
     QList<ColumnDescription> describeColumns(const QSqlQuery &query, bool exactDecimals) const override;
@@ -48,5 +49,9 @@ private:
     // as soon as the server's end of it is closed.
     std::shared_ptr<std::atomic<bool>> cursorLost_ = std::make_shared<std::atomic<bool>>(false);
 };
+
+// PG_DIAG_STATEMENT_POSITION of a failed result as a 0-based index into the
+// text that was sent (pg_error_position.cpp).
+std::optional<qsizetype> statementPosition(const PGresult *result, const QString &sent);
 
 } // namespace vettrel

@@ -278,6 +278,18 @@ QString SqliteSession::runLeadingStatements(const QString &nativeText) const
     }
 }
 
+std::optional<qsizetype> SqliteSession::failurePosition(const QSqlQuery &, const QString &sql, bool) const
+{
+    // Qt's driver gives SQLite the text as it is, prepared or not; the offset
+    // is of the latest failure on the connection, -1 when it names no token.
+    sqlite3 *db = sqliteHandle(database());
+    const int offset = db ? sqlite3_error_offset(db) : -1;
+    const QByteArray utf8 = sql.toUtf8();
+    if (offset < 0 || offset > utf8.size())
+        return std::nullopt;
+    return QString::fromUtf8(utf8.left(offset)).size();
+}
+
 QVariant SqliteSession::bindable(const QVariant &v) const
 {
     if (v.isNull())

@@ -24,6 +24,8 @@ public:
     // Statement by statement, as SQLite itself reads where each one ends;
     // empty statements and trailing comments are no statements.
     QString runLeadingStatements(const QString &nativeText) const override;
+    // sqlite3_error_offset: the failing token's byte offset in the UTF-8 text.
+    std::optional<qsizetype> failurePosition(const QSqlQuery &failed, const QString &sql, bool prepared) const override;
     // The rows straight from SQLite's statement (sqlite_row_cursor.cpp).
     std::unique_ptr<RowCursor> openCursor(const std::shared_ptr<QSqlQuery> &query) override;
     // A statement of another connection runs beside a half-read one in WAL
