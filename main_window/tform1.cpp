@@ -148,6 +148,9 @@ void TForm1::wireKeys()
     key(QKeyCombination(Qt::AltModifier, Qt::Key_3), Led_Table);
     key(QKeyCombination(Qt::AltModifier, Qt::Key_4), Led_DS);
     key(QKeyCombination(Qt::AltModifier, Qt::Key_0), Led_Compare);
+    auto *catalog = new CatalogWindow(this, [this] { return catalogSources(); });
+    auto *f11 = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    connect(f11, &QShortcut::activated, catalog, &CatalogWindow::toggle);
 }
 
 TNotifyEvent TForm1::handler(void (TForm1::*method)(QObject *))

@@ -6,6 +6,7 @@
 #include "controls/tcheckbox.h"
 #include "controls/tcombobox.h"
 #include "data_controls/tdbgrid.h"
+#include "feedback/catalog_window.h"
 #include "controls/tedit.h"
 #include "controls/tform.h"
 #include "controls/timage.h"
@@ -193,6 +194,8 @@ private:
     // editor's text failed (failure_caret.cpp).
     void watchFailures();
     void placeCaretAtFailure(std::exception_ptr failure);
+    // The connections the catalog window can read (catalog_sources.cpp).
+    QList<CatalogSource> catalogSources();
     // A handler of this window as a control's event.
     TNotifyEvent handler(void (TForm1::*method)(QObject *));
 };

@@ -24,6 +24,34 @@ void Session::resolveBaseTables(QList<ColumnDescription> &columns, const CursorR
     placeByReads(columns, StatementReads{}, false);
 }
 
+QList<CatalogTable> Session::catalogTables() const
+{
+    QList<CatalogTable> out;
+    const QSqlDatabase db = database();
+    for (const QString &name : db.tables(QSql::Tables))
+        out.append({{}, name, false, {}});
+    for (const QString &name : db.tables(QSql::Views))
+        out.append({{}, name, true, QStringLiteral("представление: пишет ли в него движок, его каталог через драйвер не говорит")});
+    return out;
+}
+
+QList<CatalogColumn> Session::catalogColumns(const CatalogTable &table) const
+{
+    QList<CatalogColumn> out;
+    const QSqlRecord record = database().record(table.name);
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField f = record.field(i);
+        out.append({f.name(), QString::fromLatin1(f.metaType().name()), f.requiredStatus() != QSqlField::Required});
+    }
+    return out;
+}
+
+QString Session::catalogTableName(const CatalogTable &table) const
+{
+    const QString name = quoteColumnName(table.name);
+    return table.schema.isEmpty() ? name : quoteColumnName(table.schema) + u'.' + name;
+}
+
 EOleException noStatementFailure(const QString &source)
 {
     return EOleException(QStringLiteral("В тексте команды нет ни одного оператора."), source);

@@ -71,6 +71,23 @@ struct RowIdentity {
     bool returning = false;
 };
 
+// One table or view as the engine's catalog lists it.
+struct CatalogTable {
+    QString schema; // the engine's namespace (SQLite's database, PostgreSQL's schema); may be empty
+    QString name;
+    bool view = false;
+    // Why the engine refuses writes to it (a view it cannot write through,
+    // no right to change it); empty when it takes them.
+    QString refusal;
+};
+
+// One column of a catalog table, as declared.
+struct CatalogColumn {
+    QString name;
+    QString type;
+    bool nullable = true;
+};
+
 class Session {
 public:
     virtual ~Session() = default;
@@ -159,6 +176,14 @@ public:
         Q_UNUSED(table);
         return {};
     }
+
+    // The tables and views the engine's own catalog lists, and their
+    // columns; names go to the catalog as bound values. Through Qt's driver
+    // (ODBC's SQLTables and SQLColumns) unless the engine is asked directly.
+    virtual QList<CatalogTable> catalogTables() const;
+    virtual QList<CatalogColumn> catalogColumns(const CatalogTable &table) const;
+    // A catalog table's name as a statement would write it, for rowIdentity.
+    QString catalogTableName(const CatalogTable &table) const;
 
     // Whether a transaction is open on the session, begun by a statement
     // the user ran; asks the client library, not the server.

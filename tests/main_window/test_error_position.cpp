@@ -27,18 +27,6 @@ class TestErrorPosition : public QObject {
         w.click("Led_connect");
     }
 
-    // The text typed into the editor of the component and written back.
-    static void writeText(WindowDriver &w, const char *hotSpot, const QString &text)
-    {
-        w.click(hotSpot);
-        w.form.Memo_SQL->selectAll();
-        // A character at a time, a pair of surrogates together.
-        for (char32_t c : text.toUcs4())
-            QTest::sendKeyEvent(QTest::Click, w.form.Memo_SQL, c == U'\n' ? Qt::Key_Return : Qt::Key_unknown,
-                                c == U'\n' ? QString() : QString::fromUcs4(&c, 1), Qt::NoModifier);
-        w.click("But_Rec");
-    }
-
 private slots:
     void initTestCase() { data_ = useFreshDataFolder(); }
 
@@ -87,7 +75,7 @@ private slots:
         TForm1 &f = w.form;
         connect(w, connectionString);
         QVERIFY(f.ADOConnection1->Connected());
-        writeText(w, hotSpot.toLatin1().constData(), text);
+        w.writeText(hotSpot.toLatin1().constData(), text);
         QCOMPARE(f.Memo_SQL->toPlainText(), text);
         f.Memo_SQL->moveCursor(QTextCursor::End);
         w.tick();
@@ -106,7 +94,7 @@ private slots:
         WindowDriver w;
         TForm1 &f = w.form;
         connect(w, {});
-        writeText(w, "ST_Query", QStringLiteral("SELECT * FRM Nalog"));
+        w.writeText("ST_Query", QStringLiteral("SELECT * FRM Nalog"));
         f.Memo_SQL->moveCursor(QTextCursor::Start);
         WindowDriver::typeText(f.Memo_SQL, QStringLiteral("-- not written back\n"));
         const int caret = f.Memo_SQL->textCursor().position();

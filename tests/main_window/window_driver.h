@@ -101,6 +101,18 @@ public:
                 QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
     }
+    // Selects a component, types `text` over the editor's and writes it
+    // back into the command's or the query's text.
+    void writeText(const char *hotSpot, const QString &text)
+    {
+        click(hotSpot);
+        form.Memo_SQL->selectAll();
+        // A character at a time, a pair of surrogates together.
+        for (char32_t c : text.toUcs4())
+            QTest::sendKeyEvent(QTest::Click, form.Memo_SQL, c == U'\n' ? Qt::Key_Return : Qt::Key_unknown,
+                                c == U'\n' ? QString() : QString::fromUcs4(&c, 1), Qt::NoModifier);
+        click("But_Rec");
+    }
     // The status refresh, as the timer would run it.
     void tick() { form.Timer1Timer(form.Timer1); }
     // Opens a table as a person does: its name in Ed_Table, then the table's

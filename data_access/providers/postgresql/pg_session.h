@@ -26,6 +26,9 @@ public:
     bool inTransaction() const override;
     std::optional<QString> rowLockClause() const override { return QStringLiteral(" FOR UPDATE"); }
     RowIdentity rowIdentity(const QString &table) const override;
+    // pg_class and pg_attribute; the table found by to_regclass of its bound name.
+    QList<CatalogTable> catalogTables() const override;
+    QList<CatalogColumn> catalogColumns(const CatalogTable &table) const override;
     void resolveBaseTables(QList<ColumnDescription> &columns, const CursorRequest &statement) const override;
     bool namesCaseSensitive() const override { return true; }
     QVariant exactValue(const QSqlQuery &query, int column) const override;

@@ -278,6 +278,35 @@ QString SqliteSession::runLeadingStatements(const QString &nativeText) const
     }
 }
 
+QList<CatalogTable> SqliteSession::catalogTables() const
+{
+    QList<CatalogTable> out;
+    QSqlQuery q = newQuery(false, true);
+    if (!q.exec(QStringLiteral("SELECT schema, name, type FROM pragma_table_list "
+                               "WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY schema <> 'main', schema, name")))
+        return out;
+    while (q.next()) {
+        const bool view = q.value(2).toString() == u"view";
+        out.append({q.value(0).toString(), q.value(1).toString(), view,
+                    view ? QStringLiteral("представление: SQLite пишет в него только через его триггеры INSTEAD OF")
+                         : QString()});
+    }
+    return out;
+}
+
+QList<CatalogColumn> SqliteSession::catalogColumns(const CatalogTable &table) const
+{
+    QList<CatalogColumn> out;
+    QSqlQuery q = newQuery(false, true);
+    q.prepare(QStringLiteral("SELECT name, type, \"notnull\" FROM pragma_table_info(?, ?) ORDER BY cid"));
+    q.addBindValue(table.name);
+    q.addBindValue(table.schema);
+    if (q.exec())
+        while (q.next())
+            out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toInt() == 0});
+    return out;
+}
+
 std::optional<qsizetype> SqliteSession::failurePosition(const QSqlQuery &, const QString &sql, bool) const
 {
     // Qt's driver gives SQLite the text as it is, prepared or not; the offset

@@ -18,6 +18,9 @@ public:
     qint64 totalChanges() const override;
     // The statement's program tells how often it reads each table.
     void resolveBaseTables(QList<ColumnDescription> &columns, const CursorRequest &statement) const override;
+    // pragma_table_list and pragma_table_info, the names bound.
+    QList<CatalogTable> catalogTables() const override;
+    QList<CatalogColumn> catalogColumns(const CatalogTable &table) const override;
     // Dates, times and numbers written as text come back typed, in the text
     // form the engine is given them in (see sqliteTextValue).
     QVariant bindable(const QVariant &value) const override;
