@@ -78,8 +78,8 @@ CatalogWindow::CatalogWindow(QWidget *mainWindow, std::function<QList<CatalogSou
     tree_->setObjectName(QStringLiteral("CatalogTree"));
     tree_->setAccessibleName(QStringLiteral("Таблицы и их столбцы"));
     tree_->setHeaderLabels({QStringLiteral("Имя"), QStringLiteral("Тип"), QStringLiteral("NULL")});
-    tree_->header()->resizeSection(0, 220);
-    tree_->header()->resizeSection(1, 140);
+    tree_->header()->resizeSection(0, 115);
+    tree_->header()->resizeSection(1, 85);
     tree_->installEventFilter(this);
     details_->setObjectName(QStringLiteral("CatalogDetails"));
     details_->setWordWrap(true);
@@ -93,15 +93,21 @@ CatalogWindow::CatalogWindow(QWidget *mainWindow, std::function<QList<CatalogSou
     read->setObjectName(QStringLiteral("CatalogRead"));
     auto *copy = new QPushButton(QStringLiteral("Копировать имя"), this);
     copy->setObjectName(QStringLiteral("CatalogCopy"));
+    // Narrow enough for the room beside the main window on a small screen.
+    source_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    source_->setMinimumContentsLength(12);
     auto *top = new QHBoxLayout;
     auto *label = new QLabel(QStringLiteral("Соединение:"), this);
     label->setBuddy(source_);
     top->addWidget(label);
     top->addWidget(source_, 1);
-    top->addWidget(read);
-    top->addWidget(copy);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(read);
+    buttons->addWidget(copy);
+    buttons->addStretch();
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addLayout(buttons);
     layout->addWidget(tree_, 1);
     layout->addWidget(details_);
     layout->addWidget(status_);
@@ -137,7 +143,7 @@ void CatalogWindow::placeBesideMainWindow()
     if (!screen)
         return;
     const QRect room = screen->availableGeometry();
-    const QSize wanted(460, 520), least(240, 200);
+    const QSize wanted(460, 520), least = QSize(240, 200).expandedTo(minimumSizeHint());
     const QRect sides[] = {QRect(QPoint(main.right() + 1, room.top()), room.bottomRight()),
                            QRect(room.topLeft(), QPoint(main.left() - 1, room.bottom())),
                            QRect(QPoint(room.left(), main.bottom() + 1), room.bottomRight()),

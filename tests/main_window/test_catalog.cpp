@@ -82,7 +82,7 @@ private slots:
             << "CREATE TABLE cat_keyed (id INTEGER PRIMARY KEY, name NVARCHAR(20) NOT NULL, note VARCHAR(20));\n"
                "CREATE TABLE cat_nokey (a INT);\n"
                "CREATE VIEW cat_view AS SELECT k.id, n.a FROM cat_keyed k, cat_nokey n"
-            << QStringList{"id INTEGER да", "name NVARCHAR(20) нет", "note VARCHAR(20) да"} << "rowid"
+            << QStringList{"id INTEGER нет", "name NVARCHAR(20) нет", "note VARCHAR(20) да"} << "rowid"
             << "триггеры INSTEAD OF";
         QTest::newRow("postgresql")
             << true
@@ -182,7 +182,7 @@ private slots:
         catalog->sourceBox()->setCurrentIndex(own);
         catalog->refresh();
         QVERIFY(tableNamed(catalog->tree(), "Nalog"));
-        QCOMPARE(columnsOf(tableNamed(catalog->tree(), "Nalog")).first(), QString("Nalog_ID INTEGER да"));
+        QCOMPARE(columnsOf(tableNamed(catalog->tree(), "Nalog")).first(), QString("Nalog_ID INTEGER нет"));
         QVERIFY(!f.ADOConnection1->Connected());
 
         f.ADOConnection1->setConnectionString("Provider=PostgreSQL;Data Source=127.0.0.1;Port=1;Initial Catalog=x;User ID=u;Password=Secret-77");

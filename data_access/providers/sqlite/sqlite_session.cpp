@@ -298,12 +298,18 @@ QList<CatalogColumn> SqliteSession::catalogColumns(const CatalogTable &table) co
 {
     QList<CatalogColumn> out;
     QSqlQuery q = newQuery(false, true);
-    q.prepare(QStringLiteral("SELECT name, type, \"notnull\" FROM pragma_table_info(?, ?) ORDER BY cid"));
+    q.prepare(QStringLiteral("SELECT name, type, \"notnull\", pk, count(*) FILTER (WHERE pk > 0) OVER () "
+                             "FROM pragma_table_info(?, ?) ORDER BY cid"));
     q.addBindValue(table.name);
     q.addBindValue(table.schema);
     if (q.exec())
-        while (q.next())
-            out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toInt() == 0});
+        while (q.next()) {
+            // INTEGER PRIMARY KEY names the rowid, which is never NULL
+            // (a NULL written there takes the next rowid), NOT NULL or not.
+            const bool rowidAlias = !table.view && q.value(3).toInt() == 1 && q.value(4).toInt() == 1
+                && q.value(1).toString().compare(u"INTEGER", Qt::CaseInsensitive) == 0;
+            out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toInt() == 0 && !rowidAlias});
+        }
     return out;
 }
 
