@@ -20,7 +20,7 @@ namespace vettrel {
 
 namespace {
 
-enum Role { DetailsRole = Qt::UserRole, NameRole };
+enum CatalogItemRole { DetailsRole = Qt::UserRole, NameRole };
 
 // What a write to the table would go by, and what refuses it.
 QString tableDetails(const Session &session, const CatalogTable &table)

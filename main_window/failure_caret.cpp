@@ -52,23 +52,32 @@ QString withoutFinalBreaks(QString text)
     return text;
 }
 
-// The window's wrapper of the failure handler, undone with the window when
-// no later window has wrapped it again.
+// The window's wrapper of the failure handler: the box first, then the caret.
 struct FailureWatch {
-    QPointer<TForm1> form;
     FailureHandler previous;
+    FailureHandler placeCaret; // while the window lives
 };
-FailureWatch *latestWatch = nullptr;
 
+struct CaretAfterFailure {
+    std::shared_ptr<FailureWatch> watch;
+    void operator()(std::exception_ptr failure) const
+    {
+        if (watch->previous)
+            watch->previous(failure); // the box, closed when this returns
+        if (watch->placeCaret)
+            watch->placeCaret(failure);
+    }
+};
+
+// Undoes the wrapper with the window, unless a handler set since replaced it.
 class FailureWatchOwner : public QObject {
 public:
     FailureWatchOwner(QObject *parent, std::shared_ptr<FailureWatch> watch) : QObject(parent), watch_(std::move(watch)) {}
     ~FailureWatchOwner() override
     {
-        if (latestWatch == watch_.get()) {
-            latestWatch = nullptr;
-            setFailureHandler(watch_->previous);
-        }
+        FailureHandler current = setFailureHandler({});
+        const auto *ours = current.target<CaretAfterFailure>();
+        setFailureHandler(ours && ours->watch == watch_ ? watch_->previous : std::move(current));
     }
 
 private:
@@ -80,14 +89,12 @@ private:
 void TForm1::watchFailures()
 {
     auto watch = std::make_shared<FailureWatch>();
-    watch->form = this;
-    watch->previous = setFailureHandler([watch](std::exception_ptr failure) {
-        if (watch->previous)
-            watch->previous(failure); // the box, closed when this returns
-        if (watch->form)
-            watch->form->placeCaretAtFailure(failure);
-    });
-    latestWatch = watch.get();
+    QPointer<TForm1> form(this);
+    watch->placeCaret = [form](std::exception_ptr failure) {
+        if (form)
+            form->placeCaretAtFailure(failure);
+    };
+    watch->previous = setFailureHandler(CaretAfterFailure{watch});
     new FailureWatchOwner(this, watch);
 }
 
