@@ -522,8 +522,10 @@ bool PgResult::run(const QString &sql, const Parameters *parameters)
                 text = cancelledText();
             text = batchOutcome(text, statements, int(tags.size()), tags, pg);
         }
-        PQclear(error);
         PQclear(last);
+        // Kept, so that where the server says the text failed can be read
+        // (pgResultOf); no rows are read from it.
+        result_ = error;
         failWith(text, state);
         return false;
     }
