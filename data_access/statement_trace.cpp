@@ -22,6 +22,7 @@ QList<StatementTrace *> &working()
 }
 
 bool cancelled = false;
+bool givenUp = false;
 std::atomic<std::uint64_t> lastId{0};
 } // namespace
 
@@ -106,7 +107,7 @@ void StatementTrace::stopWork()
     working_ = false;
     working().removeAll(this);
     if (working().isEmpty())
-        cancelled = false;
+        cancelled = givenUp = false;
 }
 
 void StatementTrace::pause(qint64 total)
@@ -143,9 +144,10 @@ QString StatementTrace::fail(const QString &text)
 {
     // An engine that knows more than "cancelled" says it in a text of its
     // own: the connection given up after the bound, a batch's cancelled
-    // statement with what was kept.
+    // statement with what was kept. One that gave the connection up says
+    // so by connectionGivenUp() where its driver's text cannot.
     const bool told = text == lostAfterCancelText() || text.startsWith(cancelledText());
-    const QString raised = cancelled && !told ? cancelledText() : text;
+    const QString raised = givenUp ? lostAfterCancelText() : cancelled && !told ? cancelledText() : text;
     if (!open_)
         return raised;
     event_.phase = StatementEvent::Failed;
@@ -208,6 +210,8 @@ void StatementTrace::requestCancel()
     if (!working().isEmpty())
         cancelled = true;
 }
+
+void StatementTrace::connectionGivenUp() { givenUp = cancelled; }
 
 namespace {
 QString valueOf(const QString &connectionString, const QString &key)

@@ -85,6 +85,9 @@ public:
     // Asks the operation working now to stop, as its Cancel does; nothing
     // when none works.
     static void requestCancel();
+    // The engine gave the connection up after the cancel went unanswered:
+    // the operation fails with lostAfterCancelText(), not as cancelled.
+    static void connectionGivenUp();
 
 private:
     void startWork();
