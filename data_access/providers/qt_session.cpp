@@ -157,12 +157,14 @@ QString reportedConnectionString(const QString &given)
     return connectionStringWithoutPassword(given);
 }
 
-void openOrThrow(QSqlDatabase &db, const QString &source, const QString &secret)
+void openOrThrow(QSqlDatabase &db, const QString &source, const QString &secret, const std::function<bool()> &open)
 {
     // Drivers connect with calls that block inside the client library (up
-    // to the connect timeout): a worker waits there so the window lives on.
-    // No client library interrupts a connect; Cancel takes effect when it ends.
-    const bool opened = StatementTrace::anyWorking() ? runOnWaiter([&db] { return db.open(); }, {[] {}, [] {}})
+    // to the connect timeout): a worker waits there so the window lives on,
+    // and Cancel takes effect when the connect ends. An engine that waits
+    // in a way of its own (ODBC) brings `open`.
+    const bool opened = open                         ? open()
+                        : StatementTrace::anyWorking() ? runOnWaiter([&db] { return db.open(); }, {[] {}, [] {}})
                                                      : db.open();
     if (!opened)
         throwOpenFailure(db, source, secret);

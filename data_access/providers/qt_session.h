@@ -90,8 +90,10 @@ TFieldType fieldTypeOf(QMetaType type);
 // The decimal places a Qt driver reports for a numeric column; -1 when it tells none.
 int reportedScale(const QSqlField &field);
 
-// Opens a prepared QSqlDatabase; on failure removes it and throws the driver's text.
-void openOrThrow(QSqlDatabase &db, const QString &source, const QString &secret);
+// Opens a prepared QSqlDatabase (with `open` when the engine has its own
+// way to wait for the connect); on failure removes it and throws the driver's text.
+void openOrThrow(QSqlDatabase &db, const QString &source, const QString &secret,
+                 const std::function<bool()> &open = {});
 // Removes a database that failed to open and throws the driver's text.
 [[noreturn]] void throwOpenFailure(QSqlDatabase &db, const QString &source, const QString &secret);
 

@@ -14,11 +14,19 @@ namespace {
 constexpr std::size_t kRowsetBytes = std::size_t(1) << 20;
 constexpr SQLULEN kFewestRows = 16, kMostRows = 256;
 
+// What the driver writes into during SQLFetch.
+struct RowBuffers {
+    std::deque<OdbcBoundColumn> columns; // cells and indicators: never moved
+    std::vector<SQLUSMALLINT> status;
+    SQLULEN fetched = 0;
+};
+
 class OdbcRowCursor : public RowCursor {
 public:
     OdbcRowCursor(Session &session, std::shared_ptr<QSqlQuery> query, std::unique_ptr<RowCursor> qtCursor,
-                  OdbcDriverTraits traits)
-        : session_(session), query_(std::move(query)), qt_(std::move(qtCursor)), traits_(traits)
+                  OdbcDriverTraits traits, OdbcWaitingFetch waitingFetch)
+        : session_(session), query_(std::move(query)), qt_(std::move(qtCursor)), traits_(traits),
+          waitingFetch_(std::move(waitingFetch))
     {
     }
     ~OdbcRowCursor() override { restoreStatement(); }
@@ -39,12 +47,15 @@ private:
     std::shared_ptr<QSqlQuery> query_;
     std::unique_ptr<RowCursor> qt_;
     OdbcDriverTraits traits_;
+    OdbcWaitingFetch waitingFetch_;
     SQLHSTMT statement_ = SQL_NULL_HSTMT;
-    bool started_ = false, throughQt_ = false, bound_ = false, firstFetch_ = true, ended_ = false;
-    std::deque<OdbcBoundColumn> columns_; // cells and indicators the driver writes to: never moved
+    bool started_ = false, throughQt_ = false, bound_ = false, fetchedOnce_ = false, ended_ = false;
+    std::shared_ptr<RowBuffers> buffers_ = std::make_shared<RowBuffers>();
+    std::deque<OdbcBoundColumn> &columns_ = buffers_->columns;
     SQLULEN rowsetSize_ = 1;
-    SQLULEN fetched_ = 0, next_ = 0;
-    std::vector<SQLUSMALLINT> status_;
+    SQLULEN &fetched_ = buffers_->fetched;
+    SQLULEN next_ = 0;
+    std::vector<SQLUSMALLINT> &status_ = buffers_->status;
 };
 
 bool OdbcRowCursor::bindColumns(const RowFill &fill)
@@ -150,11 +161,13 @@ RowCursor::Step OdbcRowCursor::fetchBlock()
         rc = SQLFetch(statement_);
         return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA;
     };
-    // The first fetch may be where the driver computes the result: it waits
-    // where the user can cancel it, as Qt's first row does.
-    if (firstFetch_) {
-        firstFetch_ = false;
-        session_.runWaiting(*query_, fetch, Session::Wait::Fetch);
+    // The first fetch may be where the driver computes the result, and a
+    // driver that fetches rowsets (psqlODBC) asks the server for the next
+    // page inside one: those wait where the user can cancel them. A fetch
+    // of one row reads on what the driver holds.
+    if (!fetchedOnce_ || rowsetSize_ > 1) {
+        fetchedOnce_ = true;
+        waitingFetch_(fetch, buffers_);
     } else {
         fetch();
     }
@@ -230,9 +243,11 @@ RowCursor::Step OdbcRowCursor::readRow(RowFill &fill)
 } // namespace
 
 std::unique_ptr<RowCursor> openOdbcRowCursor(Session &session, std::shared_ptr<QSqlQuery> query,
-                                             std::unique_ptr<RowCursor> qtCursor, OdbcDriverTraits traits)
+                                             std::unique_ptr<RowCursor> qtCursor, OdbcDriverTraits traits,
+                                             OdbcWaitingFetch waitingFetch)
 {
-    return std::make_unique<OdbcRowCursor>(session, std::move(query), std::move(qtCursor), traits);
+    return std::make_unique<OdbcRowCursor>(session, std::move(query), std::move(qtCursor), traits,
+                                           std::move(waitingFetch));
 }
 
 } // namespace vettrel

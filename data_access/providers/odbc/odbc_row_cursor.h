@@ -4,6 +4,7 @@
 // copied into the row store. A driver or a result that cannot be read so
 // is read through Qt's cursor instead.
 #include "data_access/providers/row_cursor.h"
+#include <functional>
 #include <memory>
 
 class QSqlQuery;
@@ -31,8 +32,14 @@ struct OdbcDriverTraits {
     bool doublesAsText = false;
 };
 
+// Runs a fetch that may wait on the server where it can be cancelled;
+// `buffers` (what the driver writes the rows into) outlive a fetch that is
+// given up.
+using OdbcWaitingFetch = std::function<bool(const std::function<bool()> &fetch, std::shared_ptr<void> buffers)>;
+
 // `qtCursor` reads `query` when the block cursor cannot.
 std::unique_ptr<RowCursor> openOdbcRowCursor(Session &session, std::shared_ptr<QSqlQuery> query,
-                                             std::unique_ptr<RowCursor> qtCursor, OdbcDriverTraits traits);
+                                             std::unique_ptr<RowCursor> qtCursor, OdbcDriverTraits traits,
+                                             OdbcWaitingFetch waitingFetch);
 
 } // namespace vettrel

@@ -2,11 +2,11 @@
 #include "data_access/param_scanner.h"
 #include "data_access/precise_time.h"
 #include "data_access/providers/odbc/odbc_row_cursor.h"
+#include "data_access/providers/odbc/odbc_waiting_call.h"
 #include "data_access/providers/odbc/sqlserver.h"
 #include "data_access/providers/statement_reads.h"
 #include "data_access/providers/sqlite/sqlite_session.h"
 #include "data_access/refusals.h"
-#include "data_access/providers/waiting_call.h"
 #include "data_access/statement_trace.h"
 #include <QFileInfo>
 #include <QDateTime>
@@ -112,25 +112,31 @@ public:
         return out;
     }
 
-    // Qt's ODBC driver executes synchronously: a worker waits in the driver
-    // and Cancel calls SQLCancel on the statement, the ODBC way to stop a
-    // statement running on another thread. A driver without it (or one
-    // that ignores it) runs the statement to its end. Some drivers compute
-    // a result only when its first row is fetched (sqliteodbc): that fetch
-    // waits on the worker too; the rows after it come straight.
+    // The driver waits on the server inside Qt's exec (and, for drivers that
+    // compute a result only when its first row is fetched, as sqliteodbc
+    // does, inside that fetch): those calls run on a helper while this
+    // thread shows the wait (odbc_waiting_call.h). The rows after the first
+    // come straight.
     bool runWaiting(QSqlQuery &query, const std::function<bool()> &call, Wait wait) override
     {
         const bool firstRow = wait == Wait::Fetch && query.at() == QSql::BeforeFirstRow;
         if ((wait != Wait::Execute && !firstRow) || !StatementTrace::anyWorking())
             return call();
-        const QSqlResult *result = query.result();
-        return waitOnWorker(call, {[result] {
-                                       // The driver set the handle before the statement went out,
-                                       // long before the progress window offered Cancel.
-                                       if (SQLHANDLE statement = odbcHandle(result ? result->handle() : QVariant()))
-                                           SQLCancel(statement);
-                                   },
-                                   [] {}});
+        return waitInDriver(call, {});
+    }
+
+    bool waitInDriver(const std::function<bool()> &call, std::shared_ptr<void> keepAlive)
+    {
+        waiting_ = true;
+        OdbcWaitingCall scope(OdbcWaitingCall::Statement, std::move(keepAlive));
+        const bool ok = call();
+        waiting_ = false;
+        if (scope.gaveUp()) {
+            // The server may still finish the statement: not a cancel.
+            lost_ = true;
+            StatementTrace::connectionGivenUp();
+        }
+        return ok;
     }
 
     std::unique_ptr<RowCursor> openCursor(const std::shared_ptr<QSqlQuery> &query) override
@@ -143,7 +149,11 @@ public:
         const OdbcDriverTraits traits{family_ == OdbcFamily::PostgreSQL,
                                       known && qstrcmp(nl_langinfo(CODESET), "UTF-8") == 0,
                                       family_ == OdbcFamily::SQLite, family_ == OdbcFamily::SQLite};
-        return openOdbcRowCursor(*this, query, QtSession::openCursor(query), traits);
+        return openOdbcRowCursor(*this, query, QtSession::openCursor(query), traits,
+                                 [this](const std::function<bool()> &fetch, std::shared_ptr<void> buffers) {
+                                     return StatementTrace::anyWorking() ? waitInDriver(fetch, std::move(buffers))
+                                                                         : fetch();
+                                 });
     }
 
     bool hasDollarQuotes() const override { return family_ == OdbcFamily::PostgreSQL; }
@@ -401,7 +411,14 @@ std::unique_ptr<Session> openOdbcSession(const OdbcOpen &open)
     if (readOnly)
         options.append(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY"));
     db.setConnectOptions(options.join(u';'));
-    openOrThrow(db, open.source, open.secret);
+    // A connect to a server that does not answer can be given up by Cancel:
+    // the driver's connect waits on a helper.
+    openOrThrow(db, open.source, open.secret, [&db] {
+        if (!StatementTrace::anyWorking())
+            return db.open();
+        const OdbcWaitingCall scope(OdbcWaitingCall::Connect);
+        return db.open();
+    });
     SessionSetup setup{Engine::Odbc, open.source, open.given, readOnly, open.mode,
                        quotingOf(open.family, db), open.streams, open.secret};
     auto session = std::make_unique<OdbcSession>(db, setup);
