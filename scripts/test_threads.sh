@@ -9,7 +9,7 @@ root=$(pwd)
 build_dir=${VETTREL_TSAN_BUILD_DIR:-build-tsan}
 bash scripts/install_packages.sh
 cmake -S . -B "$build_dir" -DVETTREL_TSAN=ON ${VETTREL_CMAKE_ARGS:-} >/dev/null
-waiting='test_feedback|test_failing_server|test_window_close|test_lost_connection|test_providers|test_components'
+waiting='test_feedback|test_failing_server|test_window_close|test_odbc_cancel|test_lost_connection|test_providers|test_components'
 targets=$(echo "$waiting" | tr '|' ' ')
 cmake --build "$build_dir" -j"${VETTREL_JOBS:-$(nproc)}" --target $targets
 

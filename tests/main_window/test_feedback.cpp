@@ -189,6 +189,11 @@ private slots:
             << "odbc-sqlite" << QStringLiteral("CREATE TABLE counted AS ") + kLongSqlite << false;
         QTest::newRow("odbc sqlite, open") << "odbc-sqlite" << kLongSqlite << true;
         QTest::newRow("odbc postgresql, open") << "odbc-pg" << QStringLiteral("SELECT pg_sleep(60)") << true;
+        QTest::newRow("odbc postgresql, ExecSQL")
+            << "odbc-pg"
+            << QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000000000) "
+                              "SELECT count(*) FROM c")
+            << false;
     }
 
     void cancelEndsALongStatement()
