@@ -239,8 +239,9 @@ SQLRETURN waitOnHelper(SQLSMALLINT type, SQLHANDLE handle, std::function<SQLRETU
         if (stop && !cancelled) {
             cancelled = true;
             sinceCancel.start();
-            // No ODBC call stops a connect: it is given up at once.
-            if (!connect)
+            // No ODBC call stops a connect (it is given up at once) or a
+            // COMMIT (given up after the bound, as a statement is).
+            if (type == SQL_HANDLE_STMT)
                 startHelper(call, [handle] {
                     VETTREL_DM(SQLCancel);
                     return dm(handle);
@@ -655,6 +656,18 @@ SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT stmt)
     return vettrel::closeBounded(SQL_HANDLE_STMT, stmt, false, [stmt] { return dm(stmt); });
 }
 
+// A COMMIT or ROLLBACK: the server may be slow to answer one (a deferred
+// trigger, a replica to wait for).
+SQLRETURN SQL_API SQLEndTran(SQLSMALLINT type, SQLHANDLE h, SQLSMALLINT completion)
+{
+    VETTREL_DM(SQLEndTran);
+    if (vettrel::refused(type, h))
+        return SQL_ERROR;
+    if (type != SQL_HANDLE_DBC || !vettrel::hop(h))
+        return dm(type, h, completion);
+    return vettrel::waitOnHelper(type, h, [=] { return dm(type, h, completion); });
+}
+
 SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC dbc, SQLHWND window, SQLWCHAR *in, SQLSMALLINT inLength, SQLWCHAR *out,
                                     SQLSMALLINT outCapacity, SQLSMALLINT *outLength, SQLUSMALLINT completion)
 {
@@ -730,7 +743,6 @@ VETTREL_REFUSED_ON(SQL_HANDLE_STMT, s, SQLDescribeColW,
                    (SQLHSTMT s, SQLUSMALLINT a, SQLWCHAR *b, SQLSMALLINT c, SQLSMALLINT *d, SQLSMALLINT *e, SQLULEN *f,
                     SQLSMALLINT *g, SQLSMALLINT *h),
                    (s, a, b, c, d, e, f, g, h))
-VETTREL_REFUSED_ON(type, h, SQLEndTran, (SQLSMALLINT type, SQLHANDLE h, SQLSMALLINT a), (type, h, a))
 VETTREL_REFUSED_ON(SQL_HANDLE_STMT, s, SQLGetData,
                    (SQLHSTMT s, SQLUSMALLINT a, SQLSMALLINT b, SQLPOINTER c, SQLLEN d, SQLLEN *e), (s, a, b, c, d, e))
 VETTREL_REFUSED_ON(SQL_HANDLE_DBC, h, SQLGetFunctions, (SQLHDBC h, SQLUSMALLINT a, SQLUSMALLINT *b), (h, a, b))
