@@ -1,5 +1,4 @@
 #include "data_access/providers/qt_session.h"
-#include "data_access/providers/waiting_call.h"
 #include "data_access/refusals.h"
 #include "data_access/statement_trace.h"
 #include <QSqlDriver>
@@ -159,13 +158,10 @@ QString reportedConnectionString(const QString &given)
 
 void openOrThrow(QSqlDatabase &db, const QString &source, const QString &secret, const std::function<bool()> &open)
 {
-    // Drivers connect with calls that block inside the client library (up
-    // to the connect timeout): a worker waits there so the window lives on,
-    // and Cancel takes effect when the connect ends. An engine that waits
-    // in a way of its own (ODBC) brings `open`.
-    const bool opened = open                         ? open()
-                        : StatementTrace::anyWorking() ? runOnWaiter([&db] { return db.open(); }, {[] {}, [] {}})
-                                                     : db.open();
+    // An engine whose connect waits on a server brings an `open` that
+    // waits where Cancel reaches it (ODBC); opening a SQLite file waits on
+    // nothing (a locked file is waited for by its first statement).
+    const bool opened = open ? open() : db.open();
     if (!opened)
         throwOpenFailure(db, source, secret);
 }
@@ -222,14 +218,6 @@ void QtSession::execOwn(const QString &sql) const
     QSqlQuery q(database());
     if (!q.exec(sql))
         fail(q.lastError());
-}
-
-bool QtSession::waitOnWorker(const std::function<bool()> &call, const WaitingCallStops &stops)
-{
-    waiting_ = true;
-    const bool ok = runOnWaiter(call, stops);
-    waiting_ = false;
-    return ok;
 }
 
 void QtSession::fail(const QSqlError &error) const { throw sqlFailure(error, setup_.provider, setup_.secret); }

@@ -9,7 +9,6 @@
 
 namespace vettrel {
 
-struct WaitingCallStops;
 
 // How an engine quotes one identifier.
 enum class QuoteStyle { Double, Brackets, Backtick };
@@ -70,8 +69,6 @@ protected:
     // The Qt connection, invalid once closed; never throws.
     const QSqlDatabase &qtDatabase() const { return db_; }
     [[noreturn]] void fail(const QSqlError &error) const;
-    // runOnWaiter with the session marked waiting.
-    bool waitOnWorker(const std::function<bool()> &call, const WaitingCallStops &stops);
     // What an engine adds to a column the Qt driver described: exact
     // decimals typed ftBCD with their scale (ftFloat under doubles follows),
     // declared types the driver does not know.
