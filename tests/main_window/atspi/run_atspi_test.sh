@@ -30,6 +30,11 @@ export DISPLAY=":$(head -1 "$work/display")"
 # The registry first, so the program finds the accessibility bus at start.
 /usr/bin/python3 -c 'import pyatspi; pyatspi.Registry.getDesktop(0)'
 
+# Under the sanitizers: libxkbcommon-x11 hands strndup a name that is not
+# NUL-terminated within its bound, which strndup allows and the strict
+# string checks refuse; the program's own code keeps every other check.
+[[ -n ${ASAN_OPTIONS:-} ]] && export ASAN_OPTIONS=${ASAN_OPTIONS//strict_string_checks=1/strict_string_checks=0}
+
 mkdir -p "$work/home" "$work/run" "$work/data"
 chmod 700 "$work/run"
 HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/home \
