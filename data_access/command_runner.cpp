@@ -87,7 +87,10 @@ std::shared_ptr<QSqlQuery> CommandRunner::run(Session &session, const QString &t
             return page;
         }
     }
-    StatementTrace trace(session, name, sql);
+    BoundValues bound;
+    for (const QString &n : names)
+        bound.append({n, session.bindable(values.value(n))});
+    StatementTrace trace(session, name, sql, TraceKind::Text, bound);
     auto fail = [&](const QSqlQuery &q, bool prepared) {
         // Asked first: the engine's record of the failure is the latest one.
         const std::optional<qsizetype> position = session.failurePosition(q, sql, prepared);
@@ -95,6 +98,7 @@ std::shared_ptr<QSqlQuery> CommandRunner::run(Session &session, const QString &t
         EOleException failure(trace.fail(driverText(q.lastError())), name, q.lastError().nativeErrorCode());
         failure.setPosition(positionInUserText(text, native, sql, position));
         settle(false);
+        StatementTrace::noteTransaction(session, name); // a failed COMMIT may end it too
         throw failure;
     };
     auto exec = [&](QSqlQuery &q, const QString *direct) {
@@ -125,6 +129,7 @@ std::shared_ptr<QSqlQuery> CommandRunner::run(Session &session, const QString &t
         preparedText_ = text;
         preparedOptions_ = options;
     }
+    StatementTrace::noteTransaction(session, name);
     if (options.fetches && q.isSelect())
         trace_ = std::move(trace);
     else

@@ -132,20 +132,24 @@ bool RowWriter::stillAsRead(const Check &check)
 {
     if (check.compareInSql || check.columns.isEmpty())
         return true;
+    const QString sql = session_.nativeSql(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(readColumns(), sqlTable_, check.locate));
+    StatementTrace trace(session_, name_, sql, TraceKind::RowCheck, positionalValues(check.binds));
+    auto fail = [&](const QString &text, const QString &code) { throw EOleException(trace.fail(text), name_, code); };
     auto q = std::make_shared<QSqlQuery>(session_.newQuery(true, false));
-    if (!q->prepare(session_.nativeSql(
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(readColumns(), sqlTable_, check.locate))))
-        throwDriverError(q->lastError(), name_);
+    if (!q->prepare(sql))
+        fail(driverText(q->lastError()), q->lastError().nativeErrorCode());
     for (const QVariant &v : check.binds)
         q->addBindValue(v);
     if (!session_.runWaiting(*q, [&] { return q->exec(); }, Session::Wait::Execute))
-        throwDriverError(q->lastError(), name_);
+        fail(driverText(q->lastError()), q->lastError().nativeErrorCode());
     Written now;
     QString failure;
     const int n = readRows(q, now, failure);
     q->finish();
     if (n < 0)
-        throw EOleException(failure, name_);
+        fail(failure, {});
+    trace.end(n);
     if (n > 1)
         throw ambiguousRowError(name_);
     if (n == 0)
@@ -200,7 +204,7 @@ int RowWriter::readRows(const std::shared_ptr<QSqlQuery> &q, Written &back, QStr
 
 int RowWriter::run(const QString &sql, const QVariantList &binds, Written *back, WriteGuard *guard)
 {
-    StatementTrace trace(session_, name_, sql);
+    StatementTrace trace(session_, name_, sql, TraceKind::RowWrite, positionalValues(binds));
     auto fail = [&](const QString &text, const QString &code) {
         const QString failure = trace.fail(text);
         // Undone while the statement lives: PostgreSQL refuses to free it
@@ -243,7 +247,7 @@ void RowWriter::requireBegun(const WriteGuard &guard) const
 
 int RowWriter::runOnOneRow(const QString &sql, const QVariantList &binds, Written *back, const Check &check)
 {
-    WriteGuard guard(session_);
+    WriteGuard guard(session_, name_);
     requireBegun(guard);
     if (!stillAsRead(check)) {
         guard.undo();
@@ -283,6 +287,7 @@ void RowWriter::readBack(const QList<QVariant> &given, const QVariant &givenRowI
     // AFTER trigger may have changed the row since (its key, its ctid).
     const QList<QVariant> &values = back.values.isEmpty() ? given : back.values;
     const QVariant rowId = back.rowId.isValid() ? back.rowId : givenRowId;
+    const TraceFor who(name_); // the engine's lookup of the inserted row
     QStringList parts;
     QVariantList binds;
     bool byKey = !key_.isEmpty();
@@ -319,18 +324,26 @@ void RowWriter::readBack(const QList<QVariant> &given, const QVariant &givenRowI
     } else {
         return;
     }
+    const QString sql = session_.nativeSql(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(readColumns(), sqlTable_, parts.join(u" AND ")));
+    StatementTrace trace(session_, name_, sql, TraceKind::ReadBack, positionalValues(binds));
     auto q = std::make_shared<QSqlQuery>(session_.newQuery(true, false));
-    if (!q->prepare(session_.nativeSql(
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(readColumns(), sqlTable_, parts.join(u" AND ")))))
-        return;
+    const bool prepared = q->prepare(sql);
     for (const QVariant &v : binds)
         q->addBindValue(v);
-    if (!q->exec())
+    if (!prepared || !session_.runWaiting(*q, [&] { return q->exec(); }, Session::Wait::Execute)) {
+        trace.fail(driverText(q->lastError()));
         return;
+    }
     Written row;
     QString failure;
-    if (readRows(q, row, failure) == 1)
+    const int n = readRows(q, row, failure);
+    if (n == 1)
         back = row; // with another row holding the same values, nothing is read back
+    if (n < 0)
+        trace.fail(failure);
+    else
+        trace.end(n);
     q->finish();
 }
 
@@ -381,7 +394,7 @@ RowWriter::Written RowWriter::insert(const QList<QVariant> &values, const QList<
         + returning();
     // In the user's transaction a refused insert must leave it usable:
     // PostgreSQL aborts the whole transaction on a failed statement.
-    WriteGuard guard(session_);
+    WriteGuard guard(session_, name_);
     requireBegun(guard);
     Written back;
     run(sql, binds, &back, &guard);

@@ -1,4 +1,5 @@
 #include "data_access/tadocommand.h"
+#include "data_access/statement_trace.h"
 #include "data_access/tadoconnection.h"
 #include "data_access/refusals.h"
 
@@ -65,9 +66,15 @@ int TADOCommand::Execute()
     Session *session = &link_.session(private_, Name());
     if (commandText_.isEmpty())
         throw missingPropertyError(Name(), QStringLiteral("CommandText"));
-    const auto q = runner_.run(*session, commandText_, parameters_, {paramCheck_, prepared_, true, false}, Name());
-    const int affected = q->isSelect() ? -1 : q->numRowsAffected();
-    q->finish();
+    int affected = -1;
+    {
+        const auto q = runner_.run(*session, commandText_, parameters_, {paramCheck_, prepared_, true, false}, Name());
+        affected = q->isSelect() ? -1 : q->numRowsAffected();
+        q->finish();
+    }
+    // Its result let go (QPSQL reads a streamed one to its end then), the
+    // client library knows whether the text began or ended a transaction.
+    StatementTrace::noteTransaction(*session, Name());
     return affected;
 }
 

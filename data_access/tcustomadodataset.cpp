@@ -181,6 +181,7 @@ void TCustomADODataSet::open()
             throw missingPropertyError(Name(), textPropertyName());
         // A table read whole carries its row identity alongside when no key tells its rows apart.
         if (const QString own = tableReadWhole(session); !own.isEmpty()) {
+            const TraceFor who(Name());
             d->editor.setIdentity(session.rowIdentity(own));
             const RowIdentity &identity = *d->editor.identity();
             if (identity.key.isEmpty() && !identity.rowId.isEmpty())
@@ -276,6 +277,7 @@ int TCustomADODataSet::execute(const QString &text)
     const int affected = q->numRowsAffected();
     q->finish();
     q.reset();
+    StatementTrace::noteTransaction(*session, Name()); // its result let go: the client library knows now
     onceRunner.reset();
     if (once)
         once->close();
@@ -564,6 +566,7 @@ void TCustomADODataSet::placeFields()
     freeConnectionForWrite();
     Session &session = *d->session;
     // A table read whole has its name; a query's fields go where the engine says.
+    const TraceFor who(Name()); // the catalog lookups below
     QString sql, why;
     if (!baseTable(session, d->rows.columns(), sql, why))
         throw componentError(Name(), why);

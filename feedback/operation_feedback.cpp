@@ -59,8 +59,10 @@ bool OperationFeedback::statementWorking(const StatementEvent &event)
 
 void installFeedback(QWidget *mainWindow)
 {
-    new OperationFeedback(mainWindow);
+    auto *feedback = new OperationFeedback(mainWindow);
     auto *journal = new JournalWindow(mainWindow);
+    ProgressWindow *progress = feedback->progressWindow();
+    QObject::connect(progress, &ProgressWindow::journalRequested, journal, &JournalWindow::open);
     auto *f12 = new QShortcut(QKeySequence(Qt::Key_F12), mainWindow);
     QObject::connect(f12, &QShortcut::activated, journal, &JournalWindow::toggle);
 }

@@ -1,5 +1,6 @@
 #include "feedback/progress_window.h"
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QApplication>
 #include <QLabel>
 #include <QLocale>
@@ -14,7 +15,8 @@ constexpr int kShownTextLength = 300;
 
 ProgressWindow::ProgressWindow(QWidget *parent)
     : QDialog(parent), component_(new QLabel(this)), text_(new QLabel(this)), elapsed_(new QLabel(this)),
-      rows_(new QLabel(this)), cancel_(new QPushButton(QStringLiteral("Отмена"), this))
+      rows_(new QLabel(this)), cancel_(new QPushButton(QStringLiteral("Отмена"), this)),
+      journal_(new QPushButton(QStringLiteral("Журнал"), this))
 {
     setObjectName(QStringLiteral("ProgressWindow"));
     // A window of its own: not the main window's fixed colours and font.
@@ -28,6 +30,9 @@ ProgressWindow::ProgressWindow(QWidget *parent)
     elapsed_->setObjectName(QStringLiteral("Elapsed"));
     rows_->setObjectName(QStringLiteral("Rows"));
     cancel_->setObjectName(QStringLiteral("Cancel"));
+    journal_->setObjectName(QStringLiteral("ShowJournal"));
+    // Enter and Esc stay Cancel's.
+    journal_->setAutoDefault(false);
     text_->setWordWrap(true);
     text_->setTextFormat(Qt::PlainText);
     text_->setMinimumWidth(360);
@@ -39,8 +44,13 @@ ProgressWindow::ProgressWindow(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Выполняется…"), this));
     layout->addLayout(form);
-    layout->addWidget(cancel_, 0, Qt::AlignRight);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(journal_);
+    buttons->addStretch(1);
+    buttons->addWidget(cancel_);
+    layout->addLayout(buttons);
     connect(cancel_, &QPushButton::clicked, this, &ProgressWindow::reject);
+    connect(journal_, &QPushButton::clicked, this, &ProgressWindow::journalRequested);
 }
 
 void ProgressWindow::showProgress(const StatementEvent &e)

@@ -1,6 +1,6 @@
 #pragma once
-// The small window, modal to the operation, shown while an operation lasts: what runs, for
-// how long, how many rows have come, and Cancel.
+// The small window, modal to the operation, shown while an operation lasts:
+// what runs, for how long, how many rows have come, Cancel, and the journal.
 #include "data_access/statement_trace.h"
 #include <QDialog>
 
@@ -17,6 +17,11 @@ public:
     bool cancelPressed() const { return cancelPressed_; }
     void reset();
     QPushButton *cancelButton() const { return cancel_; }
+    QPushButton *journalButton() const { return journal_; }
+
+signals:
+    // The journal asked for while the operation runs.
+    void journalRequested();
 
 protected:
     void reject() override; // Esc and the close box cancel too
@@ -27,6 +32,7 @@ private:
     QLabel *elapsed_;
     QLabel *rows_;
     QPushButton *cancel_;
+    QPushButton *journal_;
     bool cancelPressed_ = false;
 };
 

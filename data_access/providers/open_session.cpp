@@ -46,7 +46,7 @@ std::unique_ptr<Session> openTracedSession(const QString &component, const QStri
     }
     StatementTrace trace(providerOfConnectionString(connectionString),
                          catalogOfConnectionString(connectionString), component,
-                         QStringLiteral("CONNECT %1").arg(shown));
+                         QStringLiteral("CONNECT %1").arg(shown), TraceKind::Connect);
     std::unique_ptr<Session> session;
     try {
         session = openSession(connectionString, mode, login);

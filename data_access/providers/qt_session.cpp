@@ -208,6 +208,7 @@ void QtSession::close()
 {
     if (!db_.isValid())
         return;
+    StatementTrace::noteClosed(*this); // and with it the user's transaction
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(name_);

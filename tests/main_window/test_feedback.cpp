@@ -2,15 +2,24 @@
 // real window on the embedded engine and on the suite's PostgreSQL server.
 #include "data_access/tadoconnection.h"
 #include "data_access/tadoquery.h"
+#include "data_access/tadotable.h"
 #include "feedback/journal_window.h"
+#include "data_controls/tdbgrid.h"
 #include "feedback/progress_window.h"
+#include <QPushButton>
 #include "main_window/globals.h"
 #include "tests/data_access/missing_engine.h"
 #include "tests/main_window/pg_window.h"
 #include "tests/main_window/progress_canceller.h"
 #include "tests/main_window/window_driver.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSqlError>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -25,7 +34,8 @@ const QString kLongSqlite = QStringLiteral(
     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 5000000000) SELECT count(*) FROM c");
 
 struct JournalLine {
-    QString component, engine, catalog, text, rows, failure;
+    QString component, engine, catalog, text, rows, failure, purpose, values;
+    bool hidden = false;
 };
 
 QList<JournalLine> journalOf(TForm1 &form)
@@ -35,7 +45,29 @@ QList<JournalLine> journalOf(TForm1 &form)
     for (int r = 0; r < t->rowCount(); ++r)
         out.append({t->item(r, JournalWindow::Component)->text(), t->item(r, JournalWindow::Engine)->text(),
                     t->item(r, JournalWindow::Catalog)->text(), t->item(r, JournalWindow::Text)->text(),
-                    t->item(r, JournalWindow::Rows)->text(), t->item(r, JournalWindow::Failure)->text()});
+                    t->item(r, JournalWindow::Rows)->text(), t->item(r, JournalWindow::Failure)->text(),
+                    t->item(r, JournalWindow::Purpose)->text(), t->item(r, JournalWindow::Values)->text(),
+                    t->isRowHidden(r)});
+    return out;
+}
+
+// The lines the switch leaves: the components' texts, connects and writes.
+QList<JournalLine> componentLinesOf(TForm1 &form)
+{
+    QList<JournalLine> out;
+    for (const JournalLine &l : journalOf(form))
+        if (l.purpose == u"текст компонента" || l.purpose == u"подключение" || l.purpose == u"запись строки")
+            out << l;
+    return out;
+}
+
+// The entries of one component for one purpose, in order.
+QList<JournalLine> linesFor(TForm1 &form, const QString &component, const QString &purpose)
+{
+    QList<JournalLine> out;
+    for (const JournalLine &l : journalOf(form))
+        if (l.component == component && l.purpose == purpose)
+            out << l;
     return out;
 }
 
@@ -56,6 +88,76 @@ void writeSql(WindowDriver &w, const char *hotSpot, const QString &sql)
     w.form.Memo_SQL->selectAll();
     WindowDriver::typeText(w.form.Memo_SQL, sql);
     w.click("But_Rec");
+}
+
+// The suite's server, reached beside the program: tables set up, a row
+// held locked.
+struct PgAdmin {
+    QSqlDatabase db;
+    PgAdmin()
+    {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("jr_admin"));
+        db.setHostName(qEnvironmentVariable("VETTREL_PG_HOST"));
+        db.setPort(qEnvironmentVariableIntValue("VETTREL_PG_PORT"));
+        db.setDatabaseName(qEnvironmentVariable("VETTREL_PG_DATABASE"));
+        db.setUserName(qEnvironmentVariable("VETTREL_PG_USER"));
+        db.setPassword(qEnvironmentVariable("VETTREL_PG_PASSWORD"));
+        if (!db.open())
+            qFatal("admin connection: %s", qPrintable(db.lastError().text()));
+    }
+    ~PgAdmin()
+    {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("jr_admin"));
+    }
+    void run(const QStringList &statements)
+    {
+        QSqlQuery q(db);
+        for (const QString &sql : statements)
+            if (!q.exec(sql))
+                qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    }
+    QVariant scalar(const QString &sql)
+    {
+        QSqlQuery q(db);
+        if (!q.exec(sql) || !q.next())
+            qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        return q.value(0);
+    }
+};
+
+void connectTo(WindowDriver &w, const QString &connectionString)
+{
+    w.type("Ed_CS", connectionString);
+    w.click("Led_Compare");
+    w.tick();
+    w.click("Led_connect");
+    QVERIFY(w.form.ADOConnection1->Connected());
+    // The command and the table on that connection.
+    w.click("ST_Command");
+    w.choose("RG_Command", 0);
+    w.click("ST_Table");
+    w.choose("RG_Table", 0);
+}
+
+// Opens the table, shows it in the grid, types into the first row's second
+// cell and moves to the next row, which posts.
+void editInGrid(WindowDriver &w, const QString &table, const QString &text)
+{
+    w.openTable(table);
+    QVERIFY(w.form.ADOTable1->Active());
+    w.click("ST_DS");
+    TDBGrid *grid = w.form.DBGrid1;
+    const QModelIndex cell = grid->model()->index(0, 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    WindowDriver::typeText(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClick(grid, Qt::Key_Down);
 }
 
 } // namespace
@@ -108,7 +210,7 @@ private slots:
         w.click("But_EX_SQL");
         QCOMPARE(w.dialogs.take().size(), 1);
 
-        const QList<JournalLine> lines = journalOf(f);
+        const QList<JournalLine> lines = componentLinesOf(f);
         QCOMPARE(lines.size(), 7);
         QCOMPARE(lines[0].component, QStringLiteral("ADOConnection1"));
         QVERIFY2(lines[0].text.startsWith(u"CONNECT Provider="), qPrintable(lines[0].text));
@@ -133,15 +235,71 @@ private slots:
         QCOMPARE(lines[5].rows, QStringLiteral("1"));
         QVERIFY2(lines[6].failure.contains(u"no_such_table"), qPrintable(lines[6].failure));
 
-        // Ctrl+C copies the selected entries whole.
+        // The edit's own statements around its UPDATE, for ADOQuery1, and
+        // the switch that leaves the components' lines alone.
         auto *journal = f.findChild<JournalWindow *>();
+        QCOMPARE(linesFor(f, QStringLiteral("ADOQuery1"), QStringLiteral("транзакция записи")).size(), 2);
+        QVERIFY(!linesFor(f, QStringLiteral("ADOQuery1"), QStringLiteral("поиск ключа")).isEmpty());
+        QCOMPARE(lines[5].purpose, QStringLiteral("запись строки"));
+        QVERIFY2(lines[5].values.startsWith(u"1 = 10"), qPrintable(lines[5].values));
+        QVERIFY(journalOf(f).size() > lines.size());
+        journal->textsOnlySwitch()->setChecked(true);
+        int shown = 0;
+        for (const JournalLine &l : journalOf(f))
+            shown += l.hidden ? 0 : 1;
+        QCOMPARE(shown, lines.size());
+        journal->textsOnlySwitch()->setChecked(false);
+
+        // Ctrl+C copies the selected entries whole, each as one row: a text
+        // written on two lines is quoted as spreadsheets read it.
+        writeSql(w, "ST_Query", QStringLiteral("SELECT n\n  FROM road"));
+        w.click("But_EX_SQL");
+        w.dialogs.take();
         QTest::keyClick(&f, Qt::Key_F12);
-        journal->table()->selectRow(2);
-        QTest::keyClick(journal->table(), Qt::Key_C, Qt::ControlModifier);
-        const QStringList copied = QGuiApplication::clipboard()->text().split(u'\t');
-        QCOMPARE(copied.size(), int(JournalWindow::ColumnCount));
-        QCOMPARE(copied[JournalWindow::Text], QStringLiteral("INSERT INTO road VALUES (1, 1), (2, 2), (3, 3)"));
-        QCOMPARE(copied[JournalWindow::Rows], QStringLiteral("3"));
+        for (const auto &[row, text] : {std::pair{2, QStringLiteral("INSERT INTO road VALUES (1, 1), (2, 2), (3, 3)")},
+                                        {journal->table()->rowCount() - 1, QStringLiteral("\"SELECT n\r\n  FROM road\r\n\"")}}) {
+            journal->table()->clearSelection();
+            journal->table()->selectRow(row);
+            QTest::keyClick(journal->table(), Qt::Key_C, Qt::ControlModifier);
+            const QString copied = QGuiApplication::clipboard()->text();
+            const QStringList cells = copied.split(u'\t');
+            QCOMPARE(cells.size(), int(JournalWindow::ColumnCount));
+            QCOMPARE(cells[JournalWindow::Text], text);
+            QCOMPARE(copied.count(u'\n'), text.count(u'\n'));
+        }
+        QCOMPARE(QGuiApplication::clipboard()->text().split(u'\t')[JournalWindow::Component], QStringLiteral("ADOQuery1"));
+    }
+
+    // Beside the main window, not over it: to its right, to its left when
+    // the screen has no room there, below it when neither side has.
+    void journalOpensBesideTheMainWindow_data()
+    {
+        QTest::addColumn<int>("at"); // the main window's left edge, in screen widths
+        QTest::newRow("left edge") << 0;
+        QTest::newRow("right edge") << 100;
+        QTest::newRow("middle") << 50;
+    }
+
+    void journalOpensBesideTheMainWindow()
+    {
+        QFETCH(int, at);
+        WindowDriver w;
+        auto *journal = w.form.findChild<JournalWindow *>();
+        const QRect screen = w.form.screen()->availableGeometry();
+        const int free = screen.width() - w.form.frameGeometry().width();
+        w.form.move(screen.left() + free * at / 100, screen.top());
+        QTest::keyClick(&w.form, Qt::Key_F12);
+        QVERIFY(journal->isVisible());
+        const QRect placed = journal->frameGeometry(), main = w.form.frameGeometry();
+        const QString where = QStringLiteral("journal %1,%2 %3x%4, main %5,%6 %7x%8")
+                                  .arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())
+                                  .arg(main.x()).arg(main.y()).arg(main.width()).arg(main.height());
+        QVERIFY2(!placed.intersects(main), qPrintable(where));
+        QVERIFY2(screen.contains(placed.topLeft()), qPrintable(where));
+        if (at == 0 && screen.right() - main.right() >= placed.width())
+            QVERIFY2(placed.left() > main.right(), qPrintable(where));
+        if (at == 100 && main.left() - screen.left() >= placed.width())
+            QVERIFY2(placed.right() < main.left(), qPrintable(where));
     }
 
     void journalTellsAWrongPasswordFromAStoppedServer()
@@ -293,6 +451,146 @@ private slots:
             QCOMPARE(journalOf(f).last().rows, QStringLiteral("1"));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    }
+
+    // One grid edit on PostgreSQL, connected with a password: every
+    // statement it sent, with who, why and the values, and no password.
+    void journalTellsWhatAGridEditSent()
+    {
+        REQUIRE_PG();
+        const QString secret = qEnvironmentVariable("VETTREL_PG_PASSWORD");
+        QVERIFY(!secret.isEmpty());
+        PgAdmin admin;
+        admin.run({QStringLiteral("DROP TABLE IF EXISTS jr_edit"),
+                   QStringLiteral("CREATE TABLE jr_edit (id int PRIMARY KEY, t text)"),
+                   QStringLiteral("INSERT INTO jr_edit VALUES (1, 'один'), (2, 'два')")});
+        WindowDriver w;
+        TForm1 &f = w.form;
+        connectTo(w, pgString(secret));
+        editInGrid(w, QStringLiteral("jr_edit"), QStringLiteral("новый"));
+        QVERIFY(w.dialogs.take().isEmpty());
+        QCOMPARE(admin.scalar(QStringLiteral("SELECT t FROM jr_edit WHERE id = 1")).toString(), QStringLiteral("новый"));
+
+        const QString table = QStringLiteral("ADOTable1");
+        const QList<JournalLine> keys = linesFor(f, table, QStringLiteral("поиск ключа"));
+        QVERIFY(!keys.isEmpty());
+        QVERIFY2(keys.first().values.contains(u"jr_edit"), qPrintable(keys.first().values));
+        const QList<JournalLine> transaction = linesFor(f, table, QStringLiteral("транзакция записи"));
+        QCOMPARE(transaction.size(), 2);
+        QCOMPARE(transaction[0].text, QStringLiteral("BEGIN"));
+        QCOMPARE(transaction[1].text, QStringLiteral("COMMIT"));
+        const QList<JournalLine> lock = linesFor(f, table, QStringLiteral("проверка строки перед записью"));
+        QCOMPARE(lock.size(), 1);
+        QVERIFY2(lock[0].text.endsWith(u"FOR UPDATE"), qPrintable(lock[0].text));
+        QCOMPARE(lock[0].values, QStringLiteral("1 = 1"));
+        const QList<JournalLine> write = linesFor(f, table, QStringLiteral("запись строки"));
+        QCOMPARE(write.size(), 1);
+        QVERIFY2(write[0].text.startsWith(u"UPDATE "), qPrintable(write[0].text));
+        // The written row comes back with the statement itself.
+        QVERIFY2(write[0].text.contains(u" RETURNING "), qPrintable(write[0].text));
+        QVERIFY2(write[0].values.contains(u"'новый'"), qPrintable(write[0].values));
+        QCOMPARE(write[0].rows, QStringLiteral("1"));
+        QVERIFY(!everything(f).contains(secret));
+        // In the order sent: the lookups, BEGIN, the lock, the UPDATE, COMMIT.
+        QStringList order;
+        for (const JournalLine &l : journalOf(f))
+            if (l.component == table && (order.isEmpty() || order.last() != l.purpose))
+                order << l.purpose;
+        QCOMPARE(order.mid(order.indexOf(QStringLiteral("транзакция записи"))),
+                 QStringList({"транзакция записи", "проверка строки перед записью", "запись строки", "транзакция записи"}));
+    }
+
+    // A write that waits on the server shows the progress window, which
+    // opens the journal, and Cancel ends it with nothing written.
+    void cancelEndsAWriteThatWaits_data()
+    {
+        QTest::addColumn<QString>("waitsIn");
+        QTest::newRow("slow COMMIT") << "COMMIT";
+        QTest::newRow("row locked by another session") << "FOR UPDATE";
+    }
+
+    void cancelEndsAWriteThatWaits()
+    {
+        QFETCH(QString, waitsIn);
+        REQUIRE_PG();
+        PgAdmin admin;
+        admin.run({QStringLiteral("DROP TABLE IF EXISTS jr_wait"),
+                   QStringLiteral("CREATE TABLE jr_wait (id int PRIMARY KEY, t text)"),
+                   QStringLiteral("INSERT INTO jr_wait VALUES (1, 'один'), (2, 'два')"),
+                   QStringLiteral("CREATE OR REPLACE FUNCTION jr_sleep() RETURNS trigger LANGUAGE plpgsql "
+                                  "AS $$BEGIN PERFORM pg_sleep(60); RETURN NULL; END$$")});
+        if (waitsIn == u"COMMIT")
+            admin.run({QStringLiteral("CREATE CONSTRAINT TRIGGER jr_wait_commit AFTER UPDATE ON jr_wait "
+                                      "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION jr_sleep()")});
+        else
+            admin.run({QStringLiteral("BEGIN"), QStringLiteral("SELECT * FROM jr_wait WHERE id = 1 FOR UPDATE")});
+        WindowDriver w;
+        TForm1 &f = w.form;
+        connectTo(w, pgString(qEnvironmentVariable("VETTREL_PG_PASSWORD")));
+        auto *journal = f.findChild<JournalWindow *>();
+        bool journalUsable = false;
+        CancelWhenShown canceller(f, [&] {
+            // The journal opens from the modal progress window and takes input.
+            auto *progress = f.findChild<ProgressWindow *>();
+            QTest::mouseClick(progress->journalButton(), Qt::LeftButton);
+            QVERIFY(journal->isVisible());
+            QTest::mouseClick(journal->textsOnlySwitch(), Qt::LeftButton, {}, QPoint(8, journal->textsOnlySwitch()->height() / 2));
+            journalUsable = journal->textsOnlySwitch()->isChecked();
+            journal->textsOnlySwitch()->setChecked(false);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        // Not through the grid: it posts again as the focus comes back from
+        // the progress window. The Post runs once, as a handler runs it.
+        w.openTable(QStringLiteral("jr_wait"));
+        QVERIFY(f.ADOTable1->Active());
+        f.ADOTable1->Edit();
+        f.ADOTable1->FieldByName(QStringLiteral("t")).setValue(QStringLiteral("новый"));
+        fireFromQt([&](QObject *) { f.ADOTable1->Post(); }, f.ADOTable1);
+        QVERIFY(canceller.shown);
+        QVERIFY2(canceller.pressed.elapsed() < 3000, qPrintable(QString::number(canceller.pressed.elapsed())));
+        QVERIFY(clock.elapsed() < 20000);
+        QVERIFY(journalUsable);
+        QCOMPARE(w.dialogs.take(), QStringList{"Операция отменена пользователем."});
+        const QList<JournalLine> lines = journalOf(f);
+        const auto waited = std::find_if(lines.begin(), lines.end(), [&](const JournalLine &l) {
+            return l.text.endsWith(waitsIn) && !l.failure.isEmpty();
+        });
+        QVERIFY2(waited != lines.end(), qPrintable(everything(f)));
+        QVERIFY2(waited->failure.startsWith(u"Операция отменена пользователем"), qPrintable(waited->failure));
+        if (waitsIn != u"COMMIT")
+            admin.run({QStringLiteral("ROLLBACK")});
+        QCOMPARE(admin.scalar(QStringLiteral("SELECT t FROM jr_wait WHERE id = 1")).toString(), QStringLiteral("один"));
+        f.ADOTable1->Cancel();
+    }
+
+    // A BEGIN through the command shows in the journal until its COMMIT.
+    void journalShowsTheUsersTransaction()
+    {
+        REQUIRE_PG();
+        WindowDriver w;
+        connectTo(w, pgString(qEnvironmentVariable("VETTREL_PG_PASSWORD")));
+        QLabel *shown = w.form.findChild<JournalWindow *>()->transactionLabel();
+        const QString none = shown->text();
+        writeSql(w, "ST_Command", QStringLiteral("BEGIN"));
+        const QTime before = QTime::currentTime().addMSecs(-1);
+        w.click("Button1");
+        QVERIFY2(shown->text().contains(u"открыта с"), qPrintable(shown->text() + everything(w.form)));
+        QVERIFY(shown->text().contains(u"ADOCommand1"));
+        const QTime since = QTime::fromString(shown->text().section(QStringLiteral("открыта с "), 1).left(12), QStringLiteral("HH:mm:ss.zzz"));
+        QVERIFY2(since.isValid() && since >= before, qPrintable(shown->text()));
+        writeSql(w, "ST_Command", QStringLiteral("COMMIT"));
+        w.click("Button1");
+        QCOMPARE(shown->text(), none);
+        writeSql(w, "ST_Command", QStringLiteral("BEGIN"));
+        w.click("Button1");
+        QVERIFY(shown->text().contains(u"открыта с"));
+        // Closing the connection ends it.
+        w.tick();
+        w.click("Led_connect");
+        QVERIFY(!w.form.ADOConnection1->Connected());
+        QCOMPARE(shown->text(), none);
+        QVERIFY(w.dialogs.take().isEmpty());
     }
 };
 

@@ -2,6 +2,7 @@
 // SQLPrimaryKeys, then SQLSpecialColumns(SQL_BEST_ROWID). The names are the
 // functions' arguments, never part of a statement's text.
 #include "data_access/providers/odbc/odbc_session.h"
+#include "data_access/statement_trace.h"
 #include <QMap>
 #include <QSqlDriver>
 #include <sql.h>
@@ -65,9 +66,20 @@ struct Argument {
     QString text;
 };
 
+// A catalog call as the journal shows it: the function and its arguments.
+QString callText(const char *function, const QStringList &arguments, const QString &lead = {})
+{
+    QStringList shown;
+    if (!lead.isEmpty())
+        shown << lead;
+    for (const QString &a : arguments)
+        shown << (a.isEmpty() ? QStringLiteral("NULL") : u'\'' + QString(a).replace(u'\'', QStringLiteral("''")) + u'\'');
+    return QStringLiteral("%1(%2)").arg(QLatin1String(function), shown.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
-RowIdentity odbcRowIdentity(const QSqlDatabase &db, const QString &table)
+RowIdentity odbcRowIdentity(const QSqlDatabase &db, const QString &table, const Session &journaled)
 {
     SQLHDBC dbc = connectionHandle(db);
     QStringList parts = qualifiedNameParts(table);
@@ -78,7 +90,10 @@ RowIdentity odbcRowIdentity(const QSqlDatabase &db, const QString &table)
     Argument catalog(parts.isEmpty() ? QString() : parts.takeLast());
 
     RowIdentity out;
+    const QStringList arguments{catalog.text, schema.text, name.text};
     {
+        // No statement text: the driver's catalog function, named as called.
+        StatementTrace trace(journaled, {}, callText("SQLPrimaryKeys", arguments), TraceKind::KeyLookup);
         CatalogStatement keys(dbc);
         QMap<int, QString> ordered;
         if (keys.handle() && SQL_SUCCEEDED(SQLPrimaryKeysW(keys.handle(), catalog.data(), catalog.size(), schema.data(),
@@ -86,17 +101,24 @@ RowIdentity odbcRowIdentity(const QSqlDatabase &db, const QString &table)
             while (keys.next())
                 ordered.insert(keys.integer(5), keys.text(4)); // KEY_SEQ, COLUMN_NAME
         out.key = ordered.values();
+        trace.end(out.key.size());
     }
     if (!out.key.isEmpty())
         return out;
+    StatementTrace trace(journaled, {},
+                         callText("SQLSpecialColumns", arguments, QStringLiteral("SQL_BEST_ROWID")),
+                         TraceKind::KeyLookup);
     CatalogStatement best(dbc);
     if (!best.handle() || !SQL_SUCCEEDED(SQLSpecialColumnsW(best.handle(), SQL_BEST_ROWID, catalog.data(), catalog.size(),
                                                             schema.data(), schema.size(), name.data(), name.size(),
-                                                            SQL_SCOPE_CURROW, SQL_NULLABLE)))
+                                                            SQL_SCOPE_CURROW, SQL_NULLABLE))) {
+        trace.fail(QStringLiteral("SQLSpecialColumns failed"));
         return out;
+    }
     QStringList columns, pseudo;
     while (best.next())
         (best.integer(8) == SQL_PC_PSEUDO ? pseudo : columns) << best.text(2); // PSEUDO_COLUMN, COLUMN_NAME
+    trace.end(columns.size() + pseudo.size());
     if (pseudo.size() == 1 && columns.isEmpty())
         out.rowId = pseudo.first();
     else if (pseudo.isEmpty())

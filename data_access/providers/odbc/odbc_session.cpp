@@ -69,9 +69,15 @@ public:
     {
         if (family_ != OdbcFamily::SQLite)
             return std::nullopt;
+        // Run directly: sqliteodbc refuses it prepared ("unbound parameters").
+        const QString sql = QStringLiteral("SELECT last_insert_rowid()");
+        StatementTrace trace(*this, {}, sql, TraceKind::InsertedRow);
         QSqlQuery q(qtDatabase());
-        if (!q.exec(QStringLiteral("SELECT last_insert_rowid()")) || !q.next())
+        if (!q.exec(sql) || !q.next()) {
+            trace.fail(driverText(q.lastError()));
             return std::nullopt;
+        }
+        trace.end(1);
         return InsertedRow{QStringLiteral("_ROWID_"), q.value(0)};
     }
     std::optional<QString> rowLockClause() const override
@@ -84,13 +90,13 @@ public:
     }
     RowIdentity rowIdentity(const QString &table) const override
     {
-        RowIdentity out = odbcRowIdentity(qtDatabase(), table);
+        RowIdentity out = odbcRowIdentity(qtDatabase(), table, *this);
         if (family_ == OdbcFamily::SQLite) {
             QSqlQuery q(qtDatabase());
             q.prepare(QStringLiteral("SELECT type FROM pragma_table_list WHERE name = ? COLLATE NOCASE"));
             const QStringList parts = qualifiedNameParts(table);
             q.addBindValue(parts.isEmpty() ? table : parts.last());
-            out.view = q.exec() && q.next() && q.value(0).toString() == u"view";
+            out.view = execTraced(*this, q, TraceKind::KeyLookup) && q.next() && q.value(0).toString() == u"view";
             if (out.view)
                 out.rowId.clear(); // the driver names _ROWID_, which a view reads as NULL
         }
@@ -99,7 +105,7 @@ public:
             QSqlQuery q(qtDatabase());
             q.prepare(QStringLiteral("SELECT relkind, relhassubclass FROM pg_class WHERE oid = to_regclass(?)"));
             q.addBindValue(table);
-            if (q.exec() && q.next() && q.value(0).toString() == u"r") {
+            if (execTraced(*this, q, TraceKind::KeyLookup) && q.next() && q.value(0).toString() == u"r") {
                 out.rowId = QStringLiteral("ctid");
                 out.rowIdMoves = true;
                 if (q.value(1).toBool())

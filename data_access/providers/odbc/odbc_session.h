@@ -25,7 +25,7 @@ struct OdbcOpen {
 std::unique_ptr<Session> openOdbcSession(const OdbcOpen &open);
 
 // The table's key, or the row identity the driver names (odbc_row_identity.cpp).
-RowIdentity odbcRowIdentity(const QSqlDatabase &db, const QString &table);
+RowIdentity odbcRowIdentity(const QSqlDatabase &db, const QString &table, const Session &journaled);
 
 // The ODBC handle Qt hands out as a QVariant (a connection's from the driver,
 // a statement's from a result); nullptr for anything else. An SQLHANDLE.

@@ -53,7 +53,8 @@ std::shared_ptr<PgServerCursor> PgServerCursor::declare(const OpenRequest &login
                                                         std::shared_ptr<std::atomic<bool>> lost)
 {
     StatementTrace connect(postgresSource(), catalogOfConnectionString(login.given), request.component,
-                           QStringLiteral("CONNECT %1").arg(connectionStringWithoutPassword(login.given)));
+                           QStringLiteral("CONNECT %1").arg(connectionStringWithoutPassword(login.given)),
+                           TraceKind::ServerCursor);
     std::unique_ptr<Session> opened;
     try {
         opened = openPostgreSql(login);
@@ -73,7 +74,10 @@ std::shared_ptr<PgServerCursor> PgServerCursor::declare(const OpenRequest &login
     // The parameters go as values of their own, never into the text.
     const QString declare = QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(kCursor);
     const NumberedParameters numbered = numberedParameters(request.sql, true);
-    trace = StatementTrace(*cursor->session_, request.component, declare + numbered.text);
+    BoundValues bound;
+    for (const QString &name : numbered.names)
+        bound.append({name, request.values.value(name)});
+    trace = StatementTrace(*cursor->session_, request.component, declare + numbered.text, TraceKind::Text, bound);
     QSqlQuery q = cursor->session_->newQuery(false, true);
     // Prepared: one statement, so a text of several is refused as a syntax error.
     q.prepare(declare + request.sql);
@@ -94,7 +98,7 @@ std::shared_ptr<PgServerCursor> PgServerCursor::declare(const OpenRequest &login
 
 bool PgServerCursor::run(const QString &sql)
 {
-    StatementTrace trace(*session_, component_, sql);
+    StatementTrace trace(*session_, component_, sql, TraceKind::ServerCursor);
     QSqlQuery q = session_->newQuery(false, true);
     if (!q.exec(sql)) {
         trace.fail(driverText(q.lastError()));
@@ -110,12 +114,14 @@ std::shared_ptr<QSqlQuery> PgServerCursor::fetch()
                                     PgCursorPage{shared_from_this()});
     QSqlQuery &q = *page;
     const QString sql = QStringLiteral("FETCH %1 FROM %2").arg(pageSize_).arg(kCursor);
+    StatementTrace trace(*session_, component_, sql, TraceKind::ServerCursor);
     if (!q.exec(sql)) {
         ended_ = true;
         if (session_->isBroken())
             *lost_ = true;
-        throw EOleException(driverText(q.lastError()), component_, q.lastError().nativeErrorCode());
+        throw EOleException(trace.fail(driverText(q.lastError())), component_, q.lastError().nativeErrorCode());
     }
+    trace.end(q.size());
     if (q.size() < pageSize_)
         ended_ = true;
     pageSize_ = std::min(pageSize_ * 4, kLargestPage);

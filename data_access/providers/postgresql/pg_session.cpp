@@ -64,7 +64,7 @@ RowIdentity PgSession::rowIdentity(const QString &table) const
     QSqlQuery q = newQuery(false, true);
     q.prepare(QStringLiteral("SELECT c.oid, c.relkind, c.relhassubclass FROM pg_class c WHERE c.oid = to_regclass(?)"));
     q.addBindValue(table);
-    if (!q.exec() || !q.next())
+    if (!execTraced(*this, q, TraceKind::KeyLookup) || !q.next())
         return {};
     const qlonglong oid = q.value(0).toLongLong();
     const QString kind = q.value(1).toString();
@@ -82,7 +82,7 @@ RowIdentity PgSession::rowIdentity(const QString &table) const
                              "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
                              "WHERE i.indrelid = ? AND i.indisprimary ORDER BY k.n"));
     q.addBindValue(oid);
-    if (q.exec())
+    if (execTraced(*this, q, TraceKind::KeyLookup))
         while (q.next())
             out.key << q.value(0).toString();
     return out;
@@ -102,7 +102,7 @@ void PgSession::resolveBaseTables(QList<ColumnDescription> &columns, const Curso
             continue;
         q.addBindValue(qlonglong(c.baseTableOid));
         q.addBindValue(c.baseColumnNumber);
-        if (q.exec() && q.next()) {
+        if (execTraced(*this, q, TraceKind::BaseTables) && q.next()) {
             c.baseSchema = q.value(0).toString();
             c.baseTable = q.value(1).toString();
             c.baseColumn = q.value(2).toString();

@@ -350,7 +350,7 @@ RowIdentity SqliteSession::rowIdentity(const QString &table) const
                              "ORDER BY schema = ? COLLATE NOCASE DESC, schema = 'temp' DESC, schema = 'main' DESC"));
     q.addBindValue(name);
     q.addBindValue(schema);
-    if (!q.exec() || !q.next())
+    if (!execTraced(*this, q, TraceKind::KeyLookup) || !q.next())
         return {};
     const QString inSchema = q.value(0).toString(), type = q.value(1).toString();
     const bool withoutRowid = q.value(2).toInt() != 0;
@@ -364,7 +364,7 @@ RowIdentity SqliteSession::rowIdentity(const QString &table) const
     q.prepare(QStringLiteral("SELECT name, pk FROM pragma_table_info(?, ?)"));
     q.addBindValue(name);
     q.addBindValue(inSchema);
-    if (!q.exec())
+    if (!execTraced(*this, q, TraceKind::KeyLookup))
         return {};
     while (q.next()) {
         names << q.value(0).toString();
