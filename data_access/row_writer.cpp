@@ -260,7 +260,8 @@ int RowWriter::runOnOneRow(const QString &sql, const QVariantList &binds, Writte
             throwDriverError(q.lastError(), name_);
         for (const QVariant &v : check.viewBinds)
             q.addBindValue(v);
-        if (!q.exec() || !q.next())
+        const TraceFor who(name_);
+        if (!execTraced(session_, q, TraceKind::RowCheck) || !q.next())
             throwDriverError(q.lastError(), name_);
         viewRows = q.value(0).toInt();
     }

@@ -491,13 +491,19 @@ private slots:
         QVERIFY2(write[0].values.contains(u"'новый'"), qPrintable(write[0].values));
         QCOMPARE(write[0].rows, QStringLiteral("1"));
         QVERIFY(!everything(f).contains(secret));
-        // In the order sent: the lookups, BEGIN, the lock, the UPDATE, COMMIT.
+        // In the order sent: the lookups, BEGIN, the lock, the UPDATE, COMMIT, the read-back.
         QStringList order;
         for (const JournalLine &l : journalOf(f))
             if (l.component == table && (order.isEmpty() || order.last() != l.purpose))
                 order << l.purpose;
         QCOMPARE(order.mid(order.indexOf(QStringLiteral("транзакция записи"))),
-                 QStringList({"транзакция записи", "проверка строки перед записью", "запись строки", "транзакция записи"}));
+                 QStringList({"транзакция записи", "проверка строки перед записью", "запись строки", "транзакция записи",
+                              "чтение строки после записи"}));
+        // Read again by its key: a trigger may have changed it.
+        const QList<JournalLine> readBack = linesFor(f, table, QStringLiteral("чтение строки после записи"));
+        QCOMPARE(readBack.size(), 1);
+        QCOMPARE(readBack[0].values, QStringLiteral("1 = 1"));
+        QCOMPARE(readBack[0].rows, QStringLiteral("1"));
     }
 
     // A write that waits on the server shows the progress window, which
