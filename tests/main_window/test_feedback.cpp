@@ -546,8 +546,8 @@ private slots:
         });
         QElapsedTimer clock;
         clock.start();
-        // Not through the grid: it posts again as the focus comes back from
-        // the progress window. The Post runs once, as a handler runs it.
+        // Not through the grid, whose posts the focus also drives: the Post
+        // runs once, as a handler runs it.
         w.openTable(QStringLiteral("jr_wait"));
         QVERIFY(f.ADOTable1->Active());
         f.ADOTable1->Edit();
