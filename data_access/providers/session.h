@@ -253,8 +253,7 @@ public:
     virtual std::unique_ptr<RowCursor> openCursor(const std::shared_ptr<QSqlQuery> &query);
 
     // Whether a result read whole at once (a client cursor) is best run
-    // forward-only, as a stream. PostgreSQL's stream is a result object per
-    // row: it hands the whole result over in one piece instead.
+    // forward-only, as a stream.
     virtual bool readsWholeResultsForwardOnly() const { return true; }
 
     // A server cursor: the rows of a query read a page at a time on a

@@ -10,6 +10,7 @@
 #include <malloc.h>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace vettrel {
 
@@ -553,10 +554,16 @@ bool PgResult::nextStreamed()
         failWith(QStringLiteral("connection is closed"), {});
         return false;
     }
+    // A result libpq holds already needs no wait (most rows of a stream).
+    PGresult *held = PQflush(pg) == 0 && !PQisBusy(pg) ? PQgetResult(pg) : nullptr;
+    if (held && PQresultStatus(held) == PGRES_SINGLE_TUPLE) {
+        result_ = held;
+        return true;
+    }
     PgWait wait(pg, driver->login());
     PGresult *error = nullptr;
-    while (wait.ready()) {
-        PGresult *r = PQgetResult(pg);
+    while (held || wait.ready()) {
+        PGresult *r = held ? std::exchange(held, nullptr) : PQgetResult(pg);
         if (!r)
             break;
         if (PQresultStatus(r) == PGRES_SINGLE_TUPLE && !error) {

@@ -5,6 +5,7 @@
 #include "data_access/providers/session.h"
 #include "data_access/value_text.h"
 #include <QDateTime>
+#include <QSqlError>
 #include <charconv>
 #include <algorithm>
 
@@ -63,9 +64,28 @@ void PgRowCursor::startPage(std::shared_ptr<QSqlQuery> page)
 {
     page_ = std::move(page);
     result_ = page_ ? pgResultOf(*page_) : nullptr;
+    stream_ = result_ && PQresultStatus(result_) == PGRES_SINGLE_TUPLE;
     rows_ = result_ ? PQntuples(result_) : 0;
     row_ = 0;
     onQtRow_ = false;
+}
+
+// The stream's next row, waited for as the driver waits (pulse, Cancel).
+RowCursor::Step PgRowCursor::nextStreamed()
+{
+    QSqlQuery &q = *page_;
+    if (!q.next()) {
+        const QSqlError error = q.lastError();
+        if (!error.isValid())
+            return End;
+        session_.noteFailure(q);
+        return failed(driverText(error), error.nativeErrorCode());
+    }
+    result_ = pgResultOf(q);
+    row_ = 0;
+    rows_ = 1;
+    onQtRow_ = true;
+    return Row;
 }
 
 // How each column is read, by its type oid, the column's type in the store
@@ -104,6 +124,10 @@ void PgRowCursor::plan(const RowFill &fill)
 
 RowCursor::Step PgRowCursor::readRow(RowFill &fill)
 {
+    if (stream_) {
+        if (const Step step = nextStreamed(); step != Row)
+            return step;
+    }
     while (row_ >= rows_) {
         // A page shorter than asked for was the last one.
         if (!server_ || !server_->hasMore())

@@ -202,9 +202,9 @@ std::unique_ptr<RowCursor> PgSession::openCursor(const std::shared_ptr<QSqlQuery
 {
     if (const PgCursorPage *page = std::get_deleter<PgCursorPage>(query))
         return std::make_unique<PgRowCursor>(*this, query, page->cursor);
-    // A stream holds one row a result: Qt's cursor reads it.
-    const PGresult *result = query->isForwardOnly() ? nullptr : pgResultOf(*query);
-    if (result && PQresultStatus(result) == PGRES_TUPLES_OK)
+    // A stream (a result a row) or a whole result (a text of several statements).
+    const PGresult *result = pgResultOf(*query);
+    if (result && (PQresultStatus(result) == PGRES_SINGLE_TUPLE || PQresultStatus(result) == PGRES_TUPLES_OK))
         return std::make_unique<PgRowCursor>(*this, query);
     return QtSession::openCursor(query);
 }

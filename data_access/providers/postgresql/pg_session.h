@@ -2,7 +2,7 @@
 // A PostgreSQL session over the provider's own Qt driver on libpq
 // (pg_driver.h), which runs every statement without a thread; libpq also
 // tells base tables by number, exact times and a lost connection, and
-// reads rows: a client open as one result parsed from libpq's text, a
+// reads rows: a client open streamed row by row from libpq's text, a
 // server cursor on a session of its own.
 #include "data_access/providers/postgresql/pg_driver.h"
 #include "data_access/providers/providers.h"
@@ -37,7 +37,8 @@ public:
 
     // The columns are read off libpq's result: the base table by number.
     QList<ColumnDescription> describeColumns(const QSqlQuery &query, bool exactDecimals) const override;
-    bool readsWholeResultsForwardOnly() const override { return false; }
+    // A client open streams its rows into the store as they arrive.
+    bool readsWholeResultsForwardOnly() const override { return true; }
     std::unique_ptr<RowCursor> openCursor(const std::shared_ptr<QSqlQuery> &query) override;
     std::shared_ptr<QSqlQuery> declareCursor(const CursorRequest &request, StatementTrace &trace) override;
 
