@@ -15,6 +15,7 @@
 #include <QtTest>
 #include <cstring>
 #include <ctime>
+#include <functional>
 
 using namespace vettrel;
 
@@ -35,6 +36,7 @@ private slots:
     void cursorInUserTransactionSeesItsRows();
     void cursorSessionLogsInAsTheConnection();
     void cancelEndsAPageThatWaits();
+    void cancelledClientOpenFailsWhole();
 
 private:
     EngineProfile pg_;
@@ -455,6 +457,21 @@ struct StopAfter : StatementObserver {
     void statementChanged(const StatementEvent &) override {}
     bool statementWorking(const StatementEvent &) override { return clock.elapsed() > afterMs; }
 };
+
+// What `call` fails with when stopped after `ms`, as by the progress window's Cancel.
+QString failureStoppedAfter(qint64 ms, const std::function<void()> &call)
+{
+    StopAfter stop(ms);
+    addStatementObserver(&stop);
+    QString failure;
+    try {
+        call();
+    } catch (const EOleException &e) {
+        failure = e.message();
+    }
+    removeStatementObserver(&stop);
+    return failure;
+}
 } // namespace
 
 // A page the server is slow to produce is cancelled on the cursor's own
@@ -466,22 +483,35 @@ void TestPostgreSqlReads::cancelEndsAPageThatWaits()
     c.query.setCursorLocation(clUseServer);
     c.query.setSQLText(QStringLiteral("SELECT g, CASE WHEN g > 300 THEN pg_sleep(30) END FROM generate_series(1, 1000) g"));
     c.query.Open();
-    StopAfter stop(300);
-    addStatementObserver(&stop);
-    QString failure;
-    try {
-        c.query.Last();
-    } catch (const EOleException &e) {
-        failure = e.message();
-    }
-    removeStatementObserver(&stop);
-    QCOMPARE(failure, cancelledText());
-    QVERIFY2(stop.clock.elapsed() < 10000, qPrintable(QString::number(stop.clock.elapsed())));
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(failureStoppedAfter(300, [&] { c.query.Last(); }), cancelledText());
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     c.query.Close();
     QVERIFY(c.connection.Connected());
     c.query.setSQLText(QStringLiteral("SELECT 7"));
     c.query.Open();
     QCOMPARE(c.query.Fields(0).Value().toInt(), 7);
+}
+
+// A client open cancelled while its rows stream in fails as a whole: no
+// rows are left behind, and the server stops sending the rest (read to
+// its end, it would hold the next statement for half a minute).
+void TestPostgreSqlReads::cancelledClientOpenFailsWhole()
+{
+    REQUIRE_PG();
+    Linked c(pg_.connectionString);
+    c.query.setSQLText(QStringLiteral("SELECT generate_series(1, 200000000) AS g"));
+    QCOMPARE(failureStoppedAfter(300, [&] { c.query.Open(); }), cancelledText());
+    QVERIFY(!c.query.Active());
+    QCOMPARE(c.query.fetchedRowCount(), 0);
+    QVERIFY(c.connection.Connected());
+    QElapsedTimer next;
+    next.start();
+    c.query.setSQLText(QStringLiteral("SELECT 7"));
+    c.query.Open();
+    QCOMPARE(c.query.Fields(0).Value().toInt(), 7);
+    QVERIFY2(next.elapsed() < 10000, qPrintable(QString::number(next.elapsed())));
 }
 
 QTEST_MAIN(TestPostgreSqlReads)

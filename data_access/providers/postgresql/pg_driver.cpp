@@ -36,6 +36,12 @@ const PGresult *pgResultOf(const QSqlQuery &query)
     return result ? result->pgResult() : nullptr;
 }
 
+void stopRestWhenLetGo(const QSqlQuery &query)
+{
+    if (auto *result = const_cast<PgResult *>(dynamic_cast<const PgResult *>(query.result())))
+        result->stopRestWhenLetGo();
+}
+
 namespace {
 
 constexpr int kTrimAfterRows = 10000;
@@ -328,12 +334,14 @@ void PgDriver::streamEnded(PgResult *owner)
         streamOwner_ = nullptr;
 }
 
-void PgDriver::streamAbandoned(PgResult *owner)
+void PgDriver::streamAbandoned(PgResult *owner, bool stopRest)
 {
     if (streamOwner_ != owner)
         return;
     streamOwner_ = nullptr;
     abandoned_ = true;
+    // Stopped, the statement fails: a transaction around it would too.
+    stopAbandoned_ = stopRest && beforeStream_ == PQTRANS_IDLE;
 }
 
 void PgDriver::settleBefore(const PgResult *next)
@@ -344,12 +352,16 @@ void PgDriver::settleBefore(const PgResult *next)
         return;
     abandoned_ = false;
     PgWait wait(pg_, login_);
+    // Rows nobody will read: the server stops sending them.
+    if (std::exchange(stopAbandoned_, false))
+        wait.cancel();
     while (wait.ready()) {
         PGresult *r = PQgetResult(pg_);
         if (!r)
             break;
         PQclear(r);
     }
+    wait.settleCancel();
 }
 
 PgResult::PgResult(const PgDriver *driver) : QSqlResult(driver) {}
@@ -365,9 +377,10 @@ void PgResult::clearResult()
     if (streaming_) {
         // Destroyed half read: what remains is read before the next statement.
         if (PgDriver *driver = pgDriver())
-            driver->streamAbandoned(this);
+            driver->streamAbandoned(this, restUnwanted_);
         streaming_ = false;
     }
+    restUnwanted_ = false;
     const bool large = result_ && PQntuples(result_) >= kTrimAfterRows;
     PQclear(result_);
     result_ = nullptr;

@@ -43,14 +43,16 @@ public:
 
     // A streamed result holds the connection until its last row: another
     // statement first reads the rest of it (the result then fails as
-    // dropped), and one let go half read is read when the next one goes.
+    // dropped), and one let go half read is read when the next one goes,
+    // stopped first when `stopRest` (its rows are not wanted) outside a
+    // transaction.
     void streamStarted(PgResult *owner, PGTransactionStatusType before)
     {
         streamOwner_ = owner;
         beforeStream_ = before;
     }
     void streamEnded(PgResult *owner);
-    void streamAbandoned(PgResult *owner);
+    void streamAbandoned(PgResult *owner, bool stopRest);
     void settleBefore(const PgResult *next);
 
 private:
@@ -61,6 +63,7 @@ private:
     std::shared_ptr<const PgLogin> login_;
     PgResult *streamOwner_ = nullptr;
     bool abandoned_ = false;
+    bool stopAbandoned_ = false;
     PGTransactionStatusType beforeStream_ = PQTRANS_IDLE;
 };
 
@@ -78,6 +81,9 @@ public:
 
     // Reads the rest of a stream the driver needs for another statement.
     void dropStream();
+    // A stream let go before its end is then stopped on the server rather
+    // than read to its end (a client open that failed or was cancelled).
+    void stopRestWhenLetGo() { restUnwanted_ = streaming_; }
 
 protected:
     bool reset(const QString &query) override;
@@ -110,10 +116,13 @@ private:
     PGresult *result_ = nullptr;
     bool streaming_ = false;  // rows come one result each, result_ the current
     bool firstHeld_ = false;  // result_ is the stream's first row, not yet fetched
+    bool restUnwanted_ = false;
 };
 
 // The result a query of this driver holds now; nullptr for another driver's query.
 const PGresult *pgResultOf(const QSqlQuery &query);
+// PgResult::stopRestWhenLetGo of a query of this driver.
+void stopRestWhenLetGo(const QSqlQuery &query);
 // The type Qt's driver gives the values of a type oid.
 QMetaType qtTypeOfOid(int oid);
 

@@ -200,10 +200,16 @@ PGconn *PgSession::connection() const
 
 std::unique_ptr<RowCursor> PgSession::openCursor(const std::shared_ptr<QSqlQuery> &query)
 {
+    const bool forServer = std::exchange(serverStream_, false);
     if (const PgCursorPage *page = std::get_deleter<PgCursorPage>(query))
         return std::make_unique<PgRowCursor>(*this, query, page->cursor);
     // A stream (a result a row) or a whole result (a text of several statements).
     const PGresult *result = pgResultOf(*query);
+    // A client open reads every row unless it fails: a rest let go is not
+    // wanted. A server open's stream may be a statement that writes; its
+    // rest is read to the end.
+    if (!forServer)
+        stopRestWhenLetGo(*query);
     if (result && (PQresultStatus(result) == PGRES_SINGLE_TUPLE || PQresultStatus(result) == PGRES_TUPLES_OK))
         return std::make_unique<PgRowCursor>(*this, query);
     return QtSession::openCursor(query);
@@ -213,6 +219,7 @@ std::shared_ptr<QSqlQuery> PgSession::declareCursor(const CursorRequest &request
 {
     // A transaction the user began sees rows no other session sees: the
     // rows are read here, in it.
+    serverStream_ = true; // unless declared below
     if (inTransaction() || !PgServerCursor::canHold(request.sql))
         return nullptr;
     std::shared_ptr<PgServerCursor> cursor;
@@ -224,6 +231,7 @@ std::shared_ptr<QSqlQuery> PgSession::declareCursor(const CursorRequest &request
     }
     if (!cursor)
         return nullptr;
+    serverStream_ = false;
     try {
         return cursor->fetch();
     } catch (const EOleException &e) {

@@ -48,6 +48,9 @@ public:
 private:
     const PgDriver *pgDriver() const; // nullptr once closed
     OpenRequest request_;
+    // A server open found no cursor for its text: the next cursor opened
+    // reads its stream here.
+    bool serverStream_ = false;
     // Set once a server cursor's session failed (lost the server, or could
     // not reach it): this one may have lost it too, which its socket tells
     // as soon as the server's end of it is closed.

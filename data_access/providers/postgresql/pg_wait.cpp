@@ -104,6 +104,7 @@ public:
             finish();
     }
     ~PgCancelRequest() { finish(); }
+    bool done() const { return !pg_; }
 
     void step()
     {
@@ -175,14 +176,30 @@ bool PgWait::more()
     return clock_.elapsed() < kPollMs || pulse();
 }
 
+void PgWait::cancel()
+{
+    if (cancelled_)
+        return;
+    cancelled_ = true;
+    sinceCancel_.start();
+    if (login_)
+        cancel_ = std::make_unique<PgCancelRequest>(*login_, pg_);
+}
+
+void PgWait::settleCancel()
+{
+    while (cancel_ && !cancel_->done() && sinceCancel_.elapsed() < CancelBoundMs) {
+        cancel_->step();
+        if (!cancel_->done())
+            ::poll(nullptr, 0, 1);
+    }
+    cancel_.reset();
+}
+
 bool PgWait::pulse()
 {
-    if (StatementTrace::pulse() && !cancelled_) {
-        cancelled_ = true;
-        sinceCancel_.start();
-        if (login_)
-            cancel_ = std::make_unique<PgCancelRequest>(*login_, pg_);
-    }
+    if (StatementTrace::pulse())
+        cancel();
     if (cancel_)
         cancel_->step();
     if (!cancelled_ || sinceCancel_.elapsed() < CancelBoundMs)

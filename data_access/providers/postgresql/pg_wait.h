@@ -50,6 +50,12 @@ public:
     // One round: waits a little for input and reads it. False as ready().
     bool more();
     bool givenUp() const { return givenUp_; }
+    // Asks the server to stop the statement, as Cancel does, for rows
+    // nobody will read; the connection is given up as after Cancel.
+    void cancel();
+    // Until the cancel asked for has reached the server (bounded as the
+    // wait): one arriving later could stop the next statement instead.
+    void settleCancel();
 
 private:
     bool pulse();
