@@ -9,15 +9,11 @@ QString noteFor(const QString &name)
 {
     // The first whose words begin the figure's name.
     static const std::pair<const char *, const char *> notes[] = {
-        {"PostgreSQL: client open", "perf (business, 300k rows, the component's open): 62% of the samples in the "
-                                    "kernel, page faults and the arena growth of libpq's whole result (sysmalloc, "
-                                    "mprotect), which the single-row reference never holds; the local time of each "
-                                    "timestamp (PgRowCursor::localMsecs) 5%. What would close it: rows read in "
-                                    "single-row mode straight into the store, and local times without a zone lookup "
-                                    "per value"},
-        {"PostgreSQL (", "libpq's whole result and the store live together during the open (the store alone is at "
-                         "the values' bytes, the client memory row); single-row reading would leave one row of "
-                         "libpq's at a time"},
+        {"PostgreSQL: client open", "the open reads libpq's single-row stream straight into the store, as the "
+                                    "reference does; what is left is the typed parse per cell (PgRowCursor) against "
+                                    "the reference's, and the progress pulse per row batch"},
+        {"PostgreSQL (", "libpq holds one row at a time during the open; the rest of the peak is the store's chunks "
+                         "(the client memory row)"},
         {"PostgreSQL: versus Qt", "QSqlQueryModel's figure is libpq's PQexec alone (it converts a value only when shown); "
                                   "the goal is below what receiving and keeping the values takes (the same-work rows above)"},
         {"versus Qt: memory (business", "the store is at the values' own bytes (ratio below 1.0 there); 0.35 of "
