@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build_dir=build-bench
-VETTREL_JOBS=${VETTREL_JOBS:-3} VETTREL_BUILD_DIR=$build_dir VETTREL_CMAKE_ARGS="-DVETTREL_BENCH=ON -DCMAKE_BUILD_TYPE=Release" \
+VETTREL_JOBS=${VETTREL_JOBS:-$(nproc)} VETTREL_BUILD_DIR=$build_dir VETTREL_CMAKE_ARGS="-DVETTREL_BENCH=ON -DCMAKE_BUILD_TYPE=Release" \
   bash scripts/setup.sh >/dev/null
 uptime >&2 # the machine's load, to read beside the figures
 
