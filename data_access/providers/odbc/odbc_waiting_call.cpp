@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <dlfcn.h>
 #include <functional>
 #include <mutex>
@@ -60,6 +61,7 @@ struct BlockedCall {
     std::shared_ptr<const ParameterCopies> parameters;
     SQLRETURN rc = SQL_ERROR;
     bool returned = false;
+    std::atomic<bool> returnedSoon{false}; // `returned`, read without the lock while spinning
     int inDriver = 0;       // threads still inside the driver for this call
     bool handedOver = false; // the caller went on: the registry holds it
 };
@@ -145,6 +147,7 @@ void helperEnded(BlockedCall &call, const SQLRETURN *rc)
         if (rc) {
             call.rc = *rc;
             call.returned = true;
+            call.returnedSoon.store(true, std::memory_order_release);
         }
         if (--call.inDriver == 0 && call.handedOver) {
             --stillBlocked;
@@ -154,17 +157,93 @@ void helperEnded(BlockedCall &call, const SQLRETURN *rc)
     call.returnedNow.notify_all();
 }
 
+// A rowset fetch from the driver's cache takes well under a millisecond:
+// waiting for it (or for the next one) on a condition costs two wake-ups
+// by the scheduler, which this short spin saves.
+constexpr std::chrono::microseconds kSpinFor{1000};
+template <typename Ready>
+bool spinUntil(Ready ready)
+{
+    const auto until = std::chrono::steady_clock::now() + kSpinFor;
+    do {
+        if (ready())
+            return true;
+        std::this_thread::yield();
+    } while (std::chrono::steady_clock::now() < until);
+    return ready();
+}
+
+// Helper threads kept for the next call: a thread started per call costs
+// more than the rowset fetch it runs. A thread stuck in a given-up call is
+// simply not idle, so the next call (Cancel's SQLCancel beside it, too)
+// gets a thread of its own.
+class HelperThreads {
+public:
+    void run(std::function<void()> task)
+    {
+        const std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+        queued_.fetch_add(1, std::memory_order_release);
+        if (std::size_t(idle_) < tasks_.size()) {
+            ++idle_; // counted from now, so the next call does not start one more
+            std::thread([this] { serve(); }).detach();
+        } else {
+            wake_.notify_one();
+        }
+    }
+
+private:
+    static constexpr std::chrono::seconds kIdleFor{10};
+
+    void serve()
+    {
+        onHelper = true;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (tasks_.empty()) { // idle, and counted so, while it spins
+                lock.unlock();
+                spinUntil([this] { return queued_.load(std::memory_order_acquire) > 0; });
+                lock.lock();
+            }
+            if (!wake_.wait_for(lock, kIdleFor, [this] { return !tasks_.empty(); }))
+                break;
+            std::function<void()> task = std::move(tasks_.front());
+            tasks_.pop_front();
+            queued_.fetch_sub(1, std::memory_order_relaxed);
+            --idle_;
+            lock.unlock();
+            task();
+            task = nullptr; // what it holds goes before the next call is taken
+            lock.lock();
+            ++idle_;
+        }
+        --idle_;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> tasks_;
+    std::atomic<int> queued_{0}; // tasks_.size(), read without the lock while spinning
+    int idle_ = 0;
+};
+
+// Never destroyed, like the registry: a helper may outlive main().
+HelperThreads &helperThreads()
+{
+    static auto *threads = new HelperThreads;
+    return *threads;
+}
+
 void startHelper(const std::shared_ptr<BlockedCall> &call, std::function<SQLRETURN()> body, bool result)
 {
     {
         const std::lock_guard lock(call->mutex);
         ++call->inDriver;
     }
-    std::thread([call, body = std::move(body), result] {
-        onHelper = true;
+    helperThreads().run([call, body = std::move(body), result] {
         const SQLRETURN rc = body();
         helperEnded(*call, result ? &rc : nullptr);
-    }).detach();
+    });
 }
 
 void scheduleFreeCheck()
@@ -232,6 +311,7 @@ SQLRETURN waitOnHelper(SQLSMALLINT type, SQLHANDLE handle, std::function<SQLRETU
     bool cancelled = false;
     QElapsedTimer sinceStart, sinceCancel;
     sinceStart.start();
+    spinUntil([&] { return call->returnedSoon.load(std::memory_order_acquire); });
     std::unique_lock lock(call->mutex);
     while (!call->returnedNow.wait_for(lock, kPulseEvery, [&] { return call->returned; })) {
         lock.unlock();
