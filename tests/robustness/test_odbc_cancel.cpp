@@ -137,14 +137,26 @@ private slots:
     }
 
     // A result read a page at a time (psqlODBC fetches 1024 rows a round
-    // trip): the server stops while the second page is being made.
+    // trip, and the rowsets between trips come from its memory): the server
+    // stops while a later page is being made, for rowsets of any width.
+    void readOnSuspendedServer_data()
+    {
+        QTest::addColumn<QString>("columns");
+        QTest::addColumn<int>("slowRow");
+        QTest::newRow("narrow rows, second page") << QStringLiteral("g") << 1100;
+        QTest::newRow("wide rows, fourth page") << QStringLiteral("g, repeat('x', 3000) AS wide") << 3100;
+    }
     void readOnSuspendedServer()
     {
+        QFETCH(QString, columns);
+        QFETCH(int, slowRow);
         REQUIRE_SERVER(server);
         WindowDriver w;
         connectWindow(w, odbcString(server, false),
-                      QStringLiteral("SELECT g, CASE WHEN g = 1100 THEN (SELECT 1 FROM pg_sleep(8)) END AS slow "
-                                     "FROM generate_series(1, 3000) AS s(g)"));
+                      QStringLiteral("SELECT %1, CASE WHEN g = %2 THEN (SELECT 1 FROM pg_sleep(8)) END AS slow "
+                                     "FROM generate_series(1, 5000) AS s(g)")
+                          .arg(columns)
+                          .arg(slowRow));
         const QString shown = cancelledClick(w, "Led_Query", [&] { QVERIFY(server.control(QStringLiteral("suspend"))); });
         QCOMPARE(shown, lostAfterCancelText() + u'.');
         expectLamps(w, clRed, clRed);

@@ -60,6 +60,8 @@ std::unique_ptr<Session> openOdbc(const OpenRequest &request)
             odbc.setValue(QStringLiteral("Fetch"), QStringLiteral("1024"));
         }
         open.streams = odbc.value(QStringLiteral("UseDeclareFetch")).trimmed() == u"1";
+        if (open.streams)
+            open.rowsPerTrip = std::max(0, odbc.value(QStringLiteral("Fetch")).trimmed().toInt());
         if (request.readOnly())
             odbc.setValue(QStringLiteral("pqopt"), QStringLiteral("options='-c default_transaction_read_only=on'"));
         break;

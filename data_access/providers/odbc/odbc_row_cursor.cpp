@@ -53,6 +53,8 @@ private:
     std::shared_ptr<RowBuffers> buffers_ = std::make_shared<RowBuffers>();
     std::deque<OdbcBoundColumn> &columns_ = buffers_->columns;
     SQLULEN rowsetSize_ = 1;
+    SQLULEN rowsetsFetched_ = 0;
+    bool alignedToTrips_ = false; // each trip to the server starts a rowset
     SQLULEN &fetched_ = buffers_->fetched;
     SQLULEN next_ = 0;
     std::vector<SQLUSMALLINT> &status_ = buffers_->status;
@@ -94,6 +96,18 @@ bool OdbcRowCursor::bindColumns(const RowFill &fill)
     const bool blocks = traits_.rowsets && (extensions & SQL_GD_BLOCK)
         && SQL_SUCCEEDED(SQLGetFunctions(dbc, SQL_API_SQLSETPOS, &setPos)) && setPos == SQL_TRUE;
     SQLULEN rows = blocks ? std::clamp<SQLULEN>(kRowsetBytes / rowBytes, kFewestRows, kMostRows) : 1;
+    // A rowset that divides the driver's trip asks the server once a trip,
+    // in the fetch that starts it, and is read from the driver's memory
+    // otherwise; one that does not, in two fetches (the rest of the rowset,
+    // then the next trip).
+    const SQLULEN trip = SQLULEN(std::max(traits_.rowsPerTrip, 0));
+    if (rows > 1 && trip > 0) {
+        SQLULEN divisor = std::min(rows, trip);
+        while (trip % divisor != 0)
+            --divisor;
+        if (divisor >= kFewestRows)
+            rows = divisor;
+    }
     bound_ = true;
     if (!SQL_SUCCEEDED(SQLSetStmtAttr(statement_, SQL_ATTR_ROW_BIND_TYPE, SQLPOINTER(SQL_BIND_BY_COLUMN), 0)))
         return false;
@@ -103,6 +117,7 @@ bool OdbcRowCursor::bindColumns(const RowFill &fill)
     if (rows > 1 && !SQL_SUCCEEDED(SQLGetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE, &rows, 0, nullptr)))
         return false;
     rowsetSize_ = std::max<SQLULEN>(rows, 1);
+    alignedToTrips_ = rowsetSize_ > 1 && trip > 0 && trip % rowsetSize_ == 0;
     status_.assign(rowsetSize_, SQL_ROW_NOROW);
     if (!SQL_SUCCEEDED(SQLSetStmtAttr(statement_, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0))
         || !SQL_SUCCEEDED(SQLSetStmtAttr(statement_, SQL_ATTR_ROW_STATUS_PTR, status_.data(), 0)))
@@ -163,14 +178,18 @@ RowCursor::Step OdbcRowCursor::fetchBlock()
     };
     // The first fetch may be where the driver computes the result, and a
     // driver that fetches rowsets (psqlODBC) asks the server for the next
-    // page inside one: those wait where the user can cancel them. A fetch
-    // of one row reads on what the driver holds.
-    if (!fetchedOnce_ || rowsetSize_ > 1) {
-        fetchedOnce_ = true;
+    // page inside one: those wait where the user can cancel them (on a
+    // helper thread, which costs the driver's work a fifth more). A fetch
+    // of one row, or a rowset inside the page the driver holds, reads on
+    // what it holds.
+    const bool asksServer = !fetchedOnce_
+        || (rowsetSize_ > 1 && (!alignedToTrips_ || rowsetsFetched_ * rowsetSize_ % SQLULEN(traits_.rowsPerTrip) == 0));
+    fetchedOnce_ = true;
+    ++rowsetsFetched_;
+    if (asksServer)
         waitingFetch_(fetch, buffers_);
-    } else {
+    else
         fetch();
-    }
     if (rc == SQL_NO_DATA) {
         ended_ = true;
         return End;

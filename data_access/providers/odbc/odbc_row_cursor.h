@@ -30,6 +30,9 @@ struct OdbcDriverTraits {
     // rounds the largest double up past the range, into infinity: read as
     // text, such a text is the largest double.
     bool doublesAsText = false;
+    // The rows it asks its server for at a time, when known (psqlODBC's
+    // Fetch through a cursor); 0 when not.
+    int rowsPerTrip = 0;
 };
 
 // Runs a fetch that may wait on the server where it can be cancelled;

@@ -54,7 +54,11 @@ bool isTimeType(int sqlType)
 class OdbcSession : public QtSession {
 public:
     using QtSession::QtSession;
-    void setFamily(OdbcFamily family) { family_ = family; }
+    void setFamily(OdbcFamily family, int rowsPerTrip)
+    {
+        family_ = family;
+        rowsPerTrip_ = rowsPerTrip;
+    }
     // Qt binds a QTime as SQL_TIME_STRUCT, which has no fraction: a time
     // with milliseconds goes as its text, which the drivers read whole.
     QVariant bindable(const QVariant &value) const override
@@ -154,7 +158,8 @@ public:
         const bool known = family_ == OdbcFamily::PostgreSQL || family_ == OdbcFamily::SQLite;
         const OdbcDriverTraits traits{family_ == OdbcFamily::PostgreSQL,
                                       known && qstrcmp(nl_langinfo(CODESET), "UTF-8") == 0,
-                                      family_ == OdbcFamily::SQLite, family_ == OdbcFamily::SQLite};
+                                      family_ == OdbcFamily::SQLite, family_ == OdbcFamily::SQLite,
+                                      rowsPerTrip_};
         return openOdbcRowCursor(*this, query, QtSession::openCursor(query), traits,
                                  [this](const std::function<bool()> &fetch, std::shared_ptr<void> buffers) {
                                      return StatementTrace::anyWorking() ? waitInDriver(fetch, std::move(buffers))
@@ -316,6 +321,7 @@ private:
     }
 
     OdbcFamily family_ = OdbcFamily::Other;
+    int rowsPerTrip_ = 0;
     mutable bool lost_ = false;
     bool userTransaction_ = false;
 };
@@ -429,7 +435,7 @@ std::unique_ptr<Session> openOdbcSession(const OdbcOpen &open)
                        quotingOf(open.family, db), open.streams, open.secret};
     auto session = std::make_unique<OdbcSession>(db, setup);
     db = QSqlDatabase();
-    session->setFamily(open.family);
+    session->setFamily(open.family, open.rowsPerTrip);
     if (readOnly && open.family == OdbcFamily::SQLite)
         session->execOwn(QStringLiteral("PRAGMA query_only=1"));
     return session;

@@ -20,6 +20,7 @@ struct OdbcOpen {
     OdbcFamily family = OdbcFamily::Other;
     bool streams = false;
     QString secret;
+    int rowsPerTrip = 0; // what the driver reads a result in, when known
 };
 
 std::unique_ptr<Session> openOdbcSession(const OdbcOpen &open);
