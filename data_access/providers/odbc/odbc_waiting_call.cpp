@@ -353,6 +353,27 @@ bool hop(SQLHANDLE h)
     return armed && !onHelper && h;
 }
 
+// A statement call that may wait on the server, its arguments as they are.
+template <typename DriverCall, typename... Args>
+SQLRETURN waitingStatementCall(DriverCall dm, SQLHSTMT stmt, Args... args)
+{
+    if (refused(SQL_HANDLE_STMT, stmt))
+        return SQL_ERROR;
+    if (!hop(stmt))
+        return dm(stmt, args...);
+    return waitOnHelper(SQL_HANDLE_STMT, stmt, [=] { return dm(stmt, args...); });
+}
+
+// The characters of a wide text given with its length or SQL_NTS.
+std::size_t wideLength(const SQLWCHAR *text, SQLINTEGER length)
+{
+    std::size_t n = length >= 0 ? std::size_t(length) : 0;
+    if (length == SQL_NTS)
+        while (text[n])
+            ++n;
+    return n;
+}
+
 // Whether a call that ends something on the server waits on a helper.
 bool closes(SQLHANDLE h)
 {
@@ -676,10 +697,7 @@ SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT stmt, SQLWCHAR *text, SQLINTEGER lengt
         return SQL_ERROR;
     if (!vettrel::hop(stmt) || !text)
         return dm(stmt, text, length);
-    std::size_t n = length >= 0 ? std::size_t(length) : 0;
-    if (length == SQL_NTS)
-        while (text[n])
-            ++n;
+    const std::size_t n = vettrel::wideLength(text, length);
     auto copy = std::make_shared<std::vector<SQLWCHAR>>(text, text + n);
     copy->push_back(0);
     return vettrel::waitOnHelper(SQL_HANDLE_STMT, stmt,
@@ -689,41 +707,25 @@ SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT stmt, SQLWCHAR *text, SQLINTEGER lengt
 SQLRETURN SQL_API SQLExecute(SQLHSTMT stmt)
 {
     VETTREL_DM(SQLExecute);
-    if (vettrel::refused(SQL_HANDLE_STMT, stmt))
-        return SQL_ERROR;
-    if (!vettrel::hop(stmt))
-        return dm(stmt);
-    return vettrel::waitOnHelper(SQL_HANDLE_STMT, stmt, [stmt] { return dm(stmt); });
+    return vettrel::waitingStatementCall(dm, stmt);
 }
 
 SQLRETURN SQL_API SQLFetch(SQLHSTMT stmt)
 {
     VETTREL_DM(SQLFetch);
-    if (vettrel::refused(SQL_HANDLE_STMT, stmt))
-        return SQL_ERROR;
-    if (!vettrel::hop(stmt))
-        return dm(stmt);
-    return vettrel::waitOnHelper(SQL_HANDLE_STMT, stmt, [stmt] { return dm(stmt); });
+    return vettrel::waitingStatementCall(dm, stmt);
 }
 
 SQLRETURN SQL_API SQLFetchScroll(SQLHSTMT stmt, SQLSMALLINT orientation, SQLLEN offset)
 {
     VETTREL_DM(SQLFetchScroll);
-    if (vettrel::refused(SQL_HANDLE_STMT, stmt))
-        return SQL_ERROR;
-    if (!vettrel::hop(stmt))
-        return dm(stmt, orientation, offset);
-    return vettrel::waitOnHelper(SQL_HANDLE_STMT, stmt, [=] { return dm(stmt, orientation, offset); });
+    return vettrel::waitingStatementCall(dm, stmt, orientation, offset);
 }
 
 SQLRETURN SQL_API SQLMoreResults(SQLHSTMT stmt)
 {
     VETTREL_DM(SQLMoreResults);
-    if (vettrel::refused(SQL_HANDLE_STMT, stmt))
-        return SQL_ERROR;
-    if (!vettrel::hop(stmt))
-        return dm(stmt);
-    return vettrel::waitOnHelper(SQL_HANDLE_STMT, stmt, [stmt] { return dm(stmt); });
+    return vettrel::waitingStatementCall(dm, stmt);
 }
 
 SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT stmt)
@@ -756,10 +758,7 @@ SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC dbc, SQLHWND window, SQLWCHAR *in, S
         return SQL_ERROR;
     if (!vettrel::hop(dbc) || !in)
         return dm(dbc, window, in, inLength, out, outCapacity, outLength, completion);
-    std::size_t n = inLength >= 0 ? std::size_t(inLength) : 0;
-    if (inLength == SQL_NTS)
-        while (in[n])
-            ++n;
+    const std::size_t n = vettrel::wideLength(in, inLength);
     struct Buffers {
         std::vector<SQLWCHAR> in, out;
         SQLSMALLINT outLength = 0;
