@@ -14,7 +14,9 @@ const char *const kFontColor = "vettrelFontColor";
 
 QFont makeFont(const QString &face, int pixelHeight, TFontStyles style)
 {
-    QFont font(face);
+    // Asked by its stand-in's name where the face is missing here: Qt would
+    // otherwise search fontconfig's fallbacks for each size and style first.
+    QFont font(QFont::substitute(face));
     font.setPixelSize(pixelHeight);
     font.setBold(style.testFlag(TFontStyle::fsBold));
     font.setItalic(style.testFlag(TFontStyle::fsItalic));

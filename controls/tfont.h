@@ -14,6 +14,7 @@ enum class TFontStyle { fsBold = 1, fsItalic = 2 };
 Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TFontStyles)
 
+// A face with a substitute (QFont::insertSubstitution) is asked by that name.
 QFont makeFont(const QString &face, int pixelHeight, TFontStyles style = {});
 
 // Sets the text colour a widget and the children without their own inherit.

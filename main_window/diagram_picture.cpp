@@ -1,6 +1,7 @@
 #include "main_window/diagram_picture.h"
 
-#include <QFont>
+#include "controls/tfont.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -124,8 +125,7 @@ void drawTile(QPainter &p, const QRect &r)
 // A serif text fitted exactly into an inclusive pixel box.
 void drawCaption(QPainter &p, const QString &text, const QRect &box, bool hasDescender = false)
 {
-    QFont font(QStringLiteral("Times New Roman"));
-    font.setPixelSize(40);
+    const QFont font = makeFont(QStringLiteral("Times New Roman"), 40);
     QPainterPath path;
     path.addText(0, 0, font, text);
     QRectF ink = path.boundingRect();
@@ -141,10 +141,7 @@ void drawCaption(QPainter &p, const QString &text, const QRect &box, bool hasDes
 
 void drawSmallText(QPainter &p, const QString &text, const QRect &box, const QColor &color)
 {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(8);
-    font.setBold(true);
-    p.setFont(font);
+    p.setFont(makeFont(QStringLiteral("Tahoma"), 8, TFontStyle::fsBold));
     p.setPen(color);
     p.drawText(box, Qt::AlignCenter, text);
 }
@@ -214,10 +211,7 @@ void drawQueryIcon(QPainter &p, const QRect &tile)
     drawWindowFrame(p, win, QColor(0, 0, 128));
     for (int i = 0; i < 3; ++i)
         p.fillRect(QRect(win.left() + 2, win.top() + 5 + 3 * i, 10 - 2 * i, 1), QColor(90, 90, 90));
-    QFont font(QStringLiteral("Times New Roman"));
-    font.setPixelSize(11);
-    font.setBold(true);
-    p.setFont(font);
+    p.setFont(makeFont(QStringLiteral("Times New Roman"), 11, TFontStyle::fsBold));
     p.setPen(QColor(200, 0, 0));
     p.drawText(QRect(win.left() + 12, win.top() + 3, 9, 12), Qt::AlignCenter, QStringLiteral("?"));
     drawSmallText(p, QStringLiteral("ADO"), QRect(tile.left() + 2, tile.top() + 17, 23, 9), QColor(0, 0, 160));

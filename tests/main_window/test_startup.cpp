@@ -5,10 +5,12 @@
 #include "app/fonts.h"
 #include "app/translations.h"
 #include "controls/message_dialogs.h"
+#include "controls/tfont.h"
 
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -81,6 +83,40 @@ private slots:
         QCOMPARE(QFontInfo(font).pixelSize(), 13);
         font.setBold(true);
         QVERIFY(QFontInfo(font).bold());
+    }
+
+    // The layout's fonts ask the face they get by its name (a missing one would
+    // send Qt through fontconfig's fallbacks for each size and style first),
+    // and look as the substituted name does.
+    void layoutFontsAskTheFaceShown_data()
+    {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<int>("style");
+        const int bold = int(TFontStyle::fsBold), both = int(TFontStyle::fsBold | TFontStyle::fsItalic);
+        QTest::newRow("Times New Roman 13") << "Times New Roman" << 13 << 0;
+        QTest::newRow("Times New Roman 19 bold italic") << "Times New Roman" << 19 << both;
+        QTest::newRow("Tahoma 11 bold") << "Tahoma" << 11 << bold;
+        QTest::newRow("DejaVu Sans 12, no substitute") << "DejaVu Sans" << 12 << 0;
+    }
+    void layoutFontsAskTheFaceShown()
+    {
+        QFETCH(QString, face);
+        QFETCH(int, pixels);
+        QFETCH(int, style);
+        installFontSubstitutes();
+        const QFont asked = makeFont(face, pixels, TFontStyles(style));
+        QCOMPARE(asked.family().toLower(), QFontInfo(asked).family().toLower()); // substitutes are kept lower-case
+        QFont byName(face);
+        byName.setPixelSize(pixels);
+        byName.setBold(style & int(TFontStyle::fsBold));
+        byName.setItalic(style & int(TFontStyle::fsItalic));
+        const QFontInfo shown(asked), named(byName);
+        QCOMPARE(shown.family(), named.family());
+        QCOMPARE(shown.styleName(), named.styleName());
+        QCOMPARE(shown.pixelSize(), named.pixelSize());
+        const QString sample = QStringLiteral("ADOConnection Компоненты ADO - пробуй и понимай");
+        QCOMPARE(QFontMetrics(asked).horizontalAdvance(sample), QFontMetrics(byName).horizontalAdvance(sample));
     }
 
     // Qt's own texts in Russian: the message boxes' standard buttons and an
