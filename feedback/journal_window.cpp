@@ -41,8 +41,8 @@ QString quotedCell(const QString &cell)
 } // namespace
 
 JournalWindow::JournalWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window), table_(new QTableWidget(0, ColumnCount, this)),
-      textsOnly_(new QCheckBox(QStringLiteral("Только тексты компонентов"), this)), transaction_(new QLabel(this))
+    : QWidget(parent, Qt::Window), textsOnly_(new QCheckBox(QStringLiteral("Только тексты компонентов"), this)),
+      transaction_(new QLabel(this))
 {
     setObjectName(QStringLiteral("Journal"));
     // A window of its own: not the main window's fixed colours and font.
@@ -51,6 +51,31 @@ JournalWindow::JournalWindow(QWidget *parent)
     setWindowTitle(QStringLiteral("Журнал"));
     // It reads no component: it may take input while a statement runs.
     setProperty(OperationGate::UsableDuringOperation, true);
+    textsOnly_->setObjectName(QStringLiteral("ComponentTextsOnly"));
+    textsOnly_->setToolTip(QStringLiteral("Скрыть то, что программа посылает сама: поиск ключа, транзакции записи, "
+                                          "блокировки, чтение после записи, шаги курсора сервера"));
+    connect(textsOnly_, &QCheckBox::toggled, this, &JournalWindow::applySwitch);
+    transaction_->setObjectName(QStringLiteral("Transaction"));
+    transaction_->setTextFormat(Qt::PlainText);
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(6, 4, 6, 0);
+    bar->addWidget(transaction_, 1);
+    bar->addWidget(textsOnly_);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(bar);
+    resize(1150, 320);
+    showTransactions();
+    auto *close = new QShortcut(QKeySequence(Qt::Key_F12), this);
+    connect(close, &QShortcut::activated, this, &JournalWindow::toggle);
+    addStatementObserver(this);
+}
+
+QTableWidget *JournalWindow::table()
+{
+    if (table_)
+        return table_;
+    table_ = new QTableWidget(0, ColumnCount, this);
     table_->setObjectName(QStringLiteral("JournalTable"));
     table_->setHorizontalHeaderLabels({QStringLiteral("Время"), QStringLiteral("Компонент"), QStringLiteral("Зачем"),
                                        QStringLiteral("Провайдер"), QStringLiteral("Каталог"), QStringLiteral("Текст"),
@@ -67,27 +92,10 @@ JournalWindow::JournalWindow(QWidget *parent)
                                                {Rows, 50}};
     for (const auto &[column, width] : widths)
         table_->setColumnWidth(column, width);
-    textsOnly_->setObjectName(QStringLiteral("ComponentTextsOnly"));
-    textsOnly_->setToolTip(QStringLiteral("Скрыть то, что программа посылает сама: поиск ключа, транзакции записи, "
-                                          "блокировки, чтение после записи, шаги курсора сервера"));
-    connect(textsOnly_, &QCheckBox::toggled, this, &JournalWindow::applySwitch);
-    transaction_->setObjectName(QStringLiteral("Transaction"));
-    transaction_->setTextFormat(Qt::PlainText);
-    auto *bar = new QHBoxLayout;
-    bar->setContentsMargins(6, 4, 6, 0);
-    bar->addWidget(transaction_, 1);
-    bar->addWidget(textsOnly_);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(bar);
-    layout->addWidget(table_);
-    resize(1150, 320);
-    showTransactions();
-    auto *close = new QShortcut(QKeySequence(Qt::Key_F12), this);
-    connect(close, &QShortcut::activated, this, &JournalWindow::toggle);
+    static_cast<QBoxLayout *>(layout())->addWidget(table_);
     // The table's own Copy takes one cell's one-line text.
     table_->installEventFilter(this);
-    addStatementObserver(this);
+    return table_;
 }
 
 JournalWindow::~JournalWindow() { removeStatementObserver(this); }
@@ -106,6 +114,7 @@ void JournalWindow::open()
         placeBesideMainWindow();
         placed_ = true;
     }
+    table();
     show();
     raise();
     table_->scrollToBottom();
@@ -159,6 +168,8 @@ bool JournalWindow::eventFilter(QObject *watched, QEvent *event)
 
 QString JournalWindow::selectedText() const
 {
+    if (!table_)
+        return {};
     QStringList lines;
     for (int r = 0; r < table_->rowCount(); ++r) {
         if (!table_->item(r, Time)->isSelected() || table_->isRowHidden(r))
@@ -185,6 +196,8 @@ int JournalWindow::rowOf(std::uint64_t id) const
 
 void JournalWindow::applySwitch()
 {
+    if (!table_)
+        return;
     const bool textsOnly = textsOnly_->isChecked();
     for (int r = 0; r < table_->rowCount(); ++r)
         table_->setRowHidden(r, textsOnly && table_->item(r, Time)->data(OwnRole).toBool());
@@ -192,6 +205,7 @@ void JournalWindow::applySwitch()
 
 void JournalWindow::statementChanged(const StatementEvent &e)
 {
+    table();
     int row = rowOf(e.id);
     if (row < 0) {
         if (table_->rowCount() >= MaxEntries)

@@ -33,7 +33,9 @@ public:
     // a cell holding a line break, a tab or a quote is quoted as
     // spreadsheets read it, so an entry stays one row when pasted.
     QString selectedText() const;
-    QTableWidget *table() const { return table_; }
+    // Made on first use (a statement, or the window shown): the main window's
+    // first paint does not wait for a table it does not show.
+    QTableWidget *table();
     // The switch that hides the program's own statements.
     QCheckBox *textsOnlySwitch() const { return textsOnly_; }
     QLabel *transactionLabel() const { return transaction_; }
@@ -47,7 +49,7 @@ private:
     void showTransactions();
     void placeBesideMainWindow();
 
-    QTableWidget *table_;
+    QTableWidget *table_ = nullptr;
     QCheckBox *textsOnly_;
     QLabel *transaction_;
     QHash<quintptr, TransactionEvent> transactions_;

@@ -179,6 +179,13 @@ private slots:
         QTest::keyClick(&w.form, Qt::Key_F12);
         QVERIFY(journal->isVisible());
         QCOMPARE(journal->windowTitle(), QStringLiteral("Журнал"));
+        // Opened before any statement: its table shows, empty, with its headers.
+        auto *table = journal->findChild<QTableWidget *>(QStringLiteral("JournalTable"));
+        QVERIFY(table);
+        QVERIFY(table->isVisible());
+        QCOMPARE(table->rowCount(), 0);
+        QCOMPARE(table->columnCount(), int(JournalWindow::ColumnCount));
+        QCOMPARE(table->horizontalHeaderItem(JournalWindow::Text)->text(), QStringLiteral("Текст"));
         QTest::keyClick(&w.form, Qt::Key_F12);
         QVERIFY(!journal->isVisible());
         // Also while a control of the window has the focus.
