@@ -148,9 +148,15 @@ void TForm1::wireKeys()
     key(QKeyCombination(Qt::AltModifier, Qt::Key_3), Led_Table);
     key(QKeyCombination(Qt::AltModifier, Qt::Key_4), Led_DS);
     key(QKeyCombination(Qt::AltModifier, Qt::Key_0), Led_Compare);
-    auto *catalog = new CatalogWindow(this, [this] { return catalogSources(); });
+    // The catalog window is made on its first F11: the first paint need not
+    // wait for a window it does not show.
     auto *f11 = new QShortcut(QKeySequence(Qt::Key_F11), this);
-    connect(f11, &QShortcut::activated, catalog, &CatalogWindow::toggle);
+    connect(f11, &QShortcut::activated, this, [this] {
+        auto *catalog = findChild<CatalogWindow *>(QString(), Qt::FindDirectChildrenOnly);
+        if (!catalog)
+            catalog = new CatalogWindow(this, [this] { return catalogSources(); });
+        catalog->toggle();
+    });
 }
 
 TNotifyEvent TForm1::handler(void (TForm1::*method)(QObject *))

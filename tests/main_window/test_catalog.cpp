@@ -167,6 +167,23 @@ private slots:
 
     // A dataset's own connection string is a source of its own, read on a
     // session of the window's; a string that cannot connect is said so.
+    // F11 on the main window opens the catalog and closes it again, one
+    // window for the whole session.
+    void f11TogglesOneCatalogWindow()
+    {
+        WindowDriver w;
+        TForm1 &f = w.form;
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        for (const bool shown : {true, false, true}) {
+            QTest::keyClick(&f, Qt::Key_F11);
+            const QList<CatalogWindow *> windows = f.findChildren<CatalogWindow *>();
+            QCOMPARE(windows.size(), 1);
+            QCOMPARE(windows.first()->isVisible(), shown);
+            f.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&f));
+        }
+    }
+
     void readsADatasetsOwnConnection()
     {
         WindowDriver w;
