@@ -31,15 +31,15 @@ QString noteFor(const QString &name)
         {"Page Down (", "callgrind: a one-line cell is laid out and shaped once (the style lays each cell out five "
                         "times: its rect queries, eliding, drawing); what is left is shaping and drawing the glyphs the "
                         "grid shows, more than QSqlQueryModel's (doubles to their last digit, \"(NULL)\" marks)"},
-        {"start-up", "callgrind, instructions to the first paint: about 185M / 41M, of which 38M is loading the "
+        {"start-up", "callgrind, instructions to the first paint: about 158M / 71M, of which 37M is loading the "
                      "libraries on both sides; the rest is text, which the minimal window does not show: fontconfig's "
-                     "start and config parse (28M, 3.8 ms, needed by the first text at all), setting up each of the "
-                     "seven faces shown through fontconfig (fallback families 25M, 15M of it because Times New Roman is "
-                     "asked by that name and found through its substitute; render options 25M), shaping and "
-                     "glyphs of the first paint (45M), the diagram's captions (20M of its 23M); controls not yet shown "
-                     "(the editable combo box, the journal's table, the grid, the memo) 17M. What would close it is "
-                     "fewer faces on the first screen (a look change); the panels made on first show would save at most "
-                     "the 17M"},
+                     "start and config parse (28M, needed by the first text at all) and Qt's list of its fonts (7M), "
+                     "setting up eleven faces (render options 23M; two are for what is not shown: the hidden memo's "
+                     "and the combo box edit's first, default face, the one fallback search left, 2.5M), the "
+                     "diagram drawn with its three faces of its own (18M), shaping and glyphs of the first paint "
+                     "(23M). The journal's table and the catalog window are made when first used. Reading "
+                     "fontconfig's configuration on a thread beside the application object's construction did not "
+                     "pay. What would close it is fewer faces on the first screen (a look change)"},
     };
     for (const auto &[words, note] : notes)
         if (name.startsWith(QString::fromUtf8(words)))
