@@ -1,7 +1,5 @@
 #include "app/start_up.h"
 
-#include "app/after_first_paint.h"
-#include "app/data_layer.h"
 #include "app/failure_report.h"
 #include "app/fonts.h"
 #include "app/translations.h"
@@ -28,10 +26,9 @@ int runVettrel(QApplication &app, const std::function<void(QWidget *)> &beforeSh
 
     int exitCode = 0;
     {
+        // Nothing of the engines loads ahead: each provider's library, its
+        // engine's and its Qt driver load when a connection first asks for it.
         TForm1 form;
-        // The SQL drivers load on the first open anyway; loading them ahead
-        // only saves that open the wait, and the window need not wait for it.
-        afterFirstPaint(&form, [] { initializeDataLayer(); });
         if (beforeShow)
             beforeShow(&form);
         form.show();

@@ -99,6 +99,13 @@ EOleException loginCancelledError(const QString &component)
     return EOleException(QStringLiteral("Вход в базу данных отменён."), component);
 }
 
+EOleException providerLibraryError(const QString &provider, const QString &path, const QString &reason)
+{
+    return EOleException(QStringLiteral("Поставщик %1 недоступен: его библиотека %2 не загружается (%3).")
+                             .arg(provider, path, reason),
+                         provider);
+}
+
 QString computedColumnReason()
 {
     return QStringLiteral("оно вычислено запросом, а не взято из столбца таблицы");

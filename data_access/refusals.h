@@ -45,6 +45,9 @@ EOleException lostRowError(const QString &component);
 EOleException ambiguousRowError(const QString &component);
 
 EOleException loginCancelledError(const QString &component);
+// A provider whose library is missing or does not load; `reason` as the
+// system words it.
+EOleException providerLibraryError(const QString &provider, const QString &path, const QString &reason);
 
 // Why a field of a query cannot be written to its table (the column's
 // description keeps it), and the refusal that names the field.

@@ -1,7 +1,7 @@
 #include "data_access/providers/open_session.h"
 #include "data_access/providers/providers.h"
 #include "data_access/errors.h"
-#include "data_access/providers/odbc/sqlserver.h"
+#include "data_access/providers/sqlserver_address.h"
 #include "data_access/statement_trace.h"
 
 namespace vettrel {

@@ -1,7 +1,6 @@
-// What start-up prepares: the fonts before the window, the SQL drivers once
+// What start-up prepares: the fonts before the window, work put off until
 // it has painted.
 #include "app/after_first_paint.h"
-#include "app/data_layer.h"
 #include "app/fonts.h"
 #include "app/translations.h"
 #include "controls/message_dialogs.h"
@@ -16,7 +15,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <QSqlDatabase>
 #include <QTest>
 #include <QWidget>
 
@@ -25,12 +23,6 @@ using namespace vettrel;
 class TestStartup : public QObject {
     Q_OBJECT
 private slots:
-    void sqlDriversLoad()
-    {
-        QCOMPARE(initializeDataLayer(), QStringList{});
-        QVERIFY(QSqlDatabase::connectionNames().isEmpty()); // the probes leave nothing behind
-    }
-
     // Work put off until the first paint runs once, after it, and not before.
     void afterFirstPaintRunsOnceAfterIt()
     {

@@ -3,6 +3,7 @@
 // are given to the driver under their ODBC names.
 #include "data_access/providers/odbc/odbc_session.h"
 #include "data_access/providers/providers.h"
+#include "data_access/providers/provider_module.h"
 #include "data_access/providers/odbc/sqlserver.h"
 
 namespace vettrel {
@@ -97,3 +98,5 @@ std::unique_ptr<Session> openOdbc(const OpenRequest &request)
 }
 
 } // namespace vettrel
+
+VETTREL_PROVIDER_ENTRY(vettrel_odbc_provider, .openOdbc = &vettrel::openOdbc, .openSqlServer = &vettrel::openSqlServer)

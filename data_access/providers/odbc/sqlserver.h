@@ -1,9 +1,9 @@
 #pragma once
-// SQL Server over ODBC with the FreeTDS driver: the address forms of Data
-// Source, the instance lookup through the SQL Server Browser, and the ODBC
-// string the driver is given.
+// SQL Server over ODBC with the FreeTDS driver: the instance lookup through
+// the SQL Server Browser, and the ODBC string the driver is given.
 #include "data_access/connection_string.h"
 #include "data_access/login_prompt.h"
+#include "data_access/providers/sqlserver_address.h"
 #include <QString>
 #include <optional>
 
@@ -13,15 +13,6 @@ namespace vettrel {
 // Debian registers it) unless set otherwise.
 QString sqlServerOdbcDriver();
 void setSqlServerOdbcDriver(const QString &name);
-
-// Data Source as written: "host", "host\instance", "host,port",
-// "tcp:host,port", "host\instance,port" (the port wins), "." or "(local)".
-struct SqlServerAddress {
-    QString host;
-    QString instance; // empty for the default instance
-    int port = 0;     // 0 when not given
-};
-SqlServerAddress parseSqlServerDataSource(const QString &dataSource);
 
 // Asks the SQL Server Browser on host:browserPort for the TCP port of an
 // instance (request CLNT_UCAST_INST); nullopt when nobody answers within

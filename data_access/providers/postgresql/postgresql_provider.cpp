@@ -5,6 +5,7 @@
 // tcp_user_timeout notice a TCP peer that went away, and a session whose
 // server is gone reads broken, so that the connection connects afresh.
 #include "data_access/providers/postgresql/pg_session.h"
+#include "data_access/providers/provider_module.h"
 
 namespace vettrel {
 
@@ -84,3 +85,5 @@ std::unique_ptr<Session> openPostgreSql(const OpenRequest &request)
 }
 
 } // namespace vettrel
+
+VETTREL_PROVIDER_ENTRY(vettrel_postgresql_provider, .openPostgreSql = &vettrel::openPostgreSql)

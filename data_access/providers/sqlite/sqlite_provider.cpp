@@ -1,6 +1,7 @@
 // Provider=SQLite: Data Source is a database file, created when missing as
 // SQLite does (":memory:" for a private in-memory database).
 #include "data_access/providers/providers.h"
+#include "data_access/providers/provider_module.h"
 #include "data_access/providers/sqlite/sqlite_session.h"
 
 namespace vettrel {
@@ -20,3 +21,6 @@ std::unique_ptr<Session> openSqliteFile(const OpenRequest &request)
 }
 
 } // namespace vettrel
+
+VETTREL_PROVIDER_ENTRY(vettrel_sqlite_provider, .openEmbedded = &vettrel::openEmbedded,
+                       .openSqliteFile = &vettrel::openSqliteFile)
