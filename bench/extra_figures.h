@@ -22,8 +22,6 @@ double pageDownFigure(int runs, const QString &path, const QString &table, qint6
 
 // The program's start-up to its first paint.
 void startupFigure(int runs, Table &out);
-// The minimal window the start-up figure compares with (a child step).
-int minimalWindowChild(int width, int height);
 
 // PostgreSQL server cursors of o.pgHuge rows against o.small rows: Close
 // after the first screen, and another open on the same connection beside

@@ -12,7 +12,6 @@
 //                                              prints its first open and the median of the warm ones
 //   vettrel_bench --child filter FILE TABLE    opens TABLE (either data set) and filters it ten times
 //   vettrel_bench --child beside CURSOR OTHER  PostgreSQL: opens OTHER beside a half-read server cursor on CURSOR
-//   vettrel_bench --child window W H           a minimal window, for the start-up figure
 #include "bench/bench_data.h"
 #include "bench/extra_figures.h"
 #include "bench/figures.h"
@@ -49,8 +48,6 @@ int childStep(const QStringList &args)
         return qtMemoryChild(args[3], args[4]);
     if (what == u"beside" && args.size() == 5)
         return besideMemoryChild(args[3], args[4]);
-    if (what == u"window" && args.size() == 5)
-        return minimalWindowChild(args[3].toInt(), args[4].toInt());
     if (what == u"filter" && args.size() == 5) { // the filter alone, to profile
         Components components(sqliteConnectionString(args[3]));
         auto table = components.table(args[4], clUseClient);
@@ -190,8 +187,7 @@ using namespace vettrel;
 
 int main(int argc, char **argv)
 {
-    // Offscreen unless told otherwise: the start-up figure's minimal window
-    // runs on the platform its environment names (xcb under Xvfb).
+    // Offscreen unless the environment names a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

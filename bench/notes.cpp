@@ -31,8 +31,9 @@ QString noteFor(const QString &name)
         {"Page Down (", "callgrind: a one-line cell is laid out and shaped once (the style lays each cell out five "
                         "times: its rect queries, eliding, drawing); what is left is shaping and drawing the glyphs the "
                         "grid shows, more than QSqlQueryModel's (doubles to their last digit, \"(NULL)\" marks)"},
-        {"start-up", "callgrind, instructions to the first paint: about 158M / 71M, of which 37M is loading the "
-                     "libraries on both sides; the rest is text, which the minimal window does not show: fontconfig's "
+        {"start-up", "callgrind, instructions of the whole run: about 136M / 47M, of which loading the libraries "
+                     "is 18M / 15M (the engines' load on a provider's first use; the minimal window is a program of "
+                     "Qt Widgets alone); the rest is text, which the minimal window does not show: fontconfig's "
                      "start and config parse (28M, needed by the first text at all) and Qt's list of its fonts (7M), "
                      "setting up eleven faces (render options 23M; two are for what is not shown: the hidden memo's "
                      "and the combo box edit's first, default face, the one fallback search left, 2.5M), the "

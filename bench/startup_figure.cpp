@@ -2,12 +2,11 @@
 // a minimal Qt Widgets window of the same size started the same way.
 #include "bench/extra_figures.h"
 #include "bench/harness.h"
-#include "bench/startup_probe.h"
 #include "main_window/tform1.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QWidget>
+#include <QThread>
 #include <stdexcept>
 #include <vector>
 
@@ -15,20 +14,17 @@ namespace vettrel {
 
 namespace bench {
 
-int minimalWindowChild(int width, int height)
-{
-    QWidget window;
-    window.resize(width, height);
-    probeFirstPaint(&window);
-    window.show();
-    return QCoreApplication::exec();
-}
-
 void startupFigure(int runs, Table &out)
 {
-    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../vettrel_probed"));
-    if (!QFileInfo::exists(program))
-        throw std::runtime_error("no program at " + program.toStdString());
+    const QDir built(QCoreApplication::applicationDirPath());
+    // The minimal window is a program of its own that links Qt Widgets
+    // alone: run by this one, it would map every engine's library too.
+    const QString program = built.filePath(QStringLiteral("../vettrel_probed"));
+    const QString minimal = built.filePath(QStringLiteral("vettrel_minimal_window"));
+    for (const QString &p : {program, minimal}) {
+        if (!QFileInfo::exists(p))
+            throw std::runtime_error("no program at " + p.toStdString());
+    }
     // The window's size, from the program's own form: the minimal one matches it.
     QSize formSize;
     {
@@ -38,8 +34,7 @@ void startupFigure(int runs, Table &out)
         formSize = form.size();
     }
     const int kWindowWidth = formSize.width(), kWindowHeight = formSize.height();
-    const QStringList size = {QStringLiteral("--child"), QStringLiteral("window"), QStringLiteral("%1").arg(kWindowWidth),
-                              QStringLiteral("%1").arg(kWindowHeight)};
+    const QStringList size = {QStringLiteral("%1").arg(kWindowWidth), QStringLiteral("%1").arg(kWindowHeight)};
     // Offscreen paints into memory only; under an X server (Xvfb, started by
     // scripts/bench.sh) the window is mapped and its fonts rendered as a
     // person's would be.
@@ -54,8 +49,15 @@ void startupFigure(int runs, Table &out)
     else
         out.add({"start-up (Xvfb)", QString(), -1, 1.5, QStringLiteral("not measured: no X server (run scripts/bench.sh)")});
     for (const Platform &p : platforms) {
-        const Rounds m = interleaved({[&] { return childStartSeconds(program, {}, p.environment); },
-                                      [&] { return childStartSeconds(QCoreApplication::applicationFilePath(), size, p.environment); }},
+        // Xvfb goes on tidying up after the window that just quit: a program
+        // started straight after it waits for the server, not for itself.
+        const bool server = qstrcmp(p.name, "Xvfb") == 0;
+        const auto started = [&](const QString &path, const QStringList &arguments) {
+            if (server)
+                QThread::msleep(300);
+            return childStartSeconds(path, arguments, p.environment);
+        };
+        const Rounds m = interleaved({[&] { return started(program, {}); }, [&] { return started(minimal, size); }},
                                      2, runs * 2);
         out.add({QStringLiteral("start-up (%1)").arg(QLatin1String(p.name)),
                  QStringLiteral("start to the window's first paint / a minimal Qt Widgets window of %1×%2")

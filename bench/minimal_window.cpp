@@ -1,0 +1,21 @@
+// The start-up figure's reference: a minimal Qt Widgets window of the given
+// size that prints when it first painted and quits, started as the program is.
+#include "bench/startup_probe.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <cstdlib>
+
+int main(int argc, char **argv)
+{
+    if (argc != 3)
+        return 2;
+    int qtArgc = 1;
+    char *qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
+    QWidget window;
+    window.resize(std::atoi(argv[1]), std::atoi(argv[2]));
+    vettrel::probeFirstPaint(&window);
+    window.show();
+    return QApplication::exec();
+}
