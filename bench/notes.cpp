@@ -40,7 +40,9 @@ QString noteFor(const QString &name)
                      "diagram drawn with its three faces of its own (18M), shaping and glyphs of the first paint "
                      "(23M). The journal's table and the catalog window are made when first used. Reading "
                      "fontconfig's configuration on a thread beside the application object's construction did not "
-                     "pay. What would close it is fewer faces on the first screen (a look change)"},
+                     "pay. One line of text alone doubles the minimal window's start (the row beside a line of "
+                     "text); against that window the program is about 1.6x. What would close it is fewer faces on "
+                     "the first screen (a look change), and the diagram drawn beside the window's construction"},
     };
     for (const auto &[words, note] : notes)
         if (name.startsWith(QString::fromUtf8(words)))

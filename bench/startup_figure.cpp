@@ -57,12 +57,16 @@ void startupFigure(int runs, Table &out)
                 QThread::msleep(300);
             return childStartSeconds(path, arguments, p.environment);
         };
-        const Rounds m = interleaved({[&] { return started(program, {}); }, [&] { return started(minimal, size); }},
+        const Rounds m = interleaved({[&] { return started(program, {}); }, [&] { return started(minimal, size); },
+                                      [&] { return started(minimal, size + QStringList{QStringLiteral("text")}); }},
                                      2, runs * 2);
         out.add({QStringLiteral("start-up (%1)").arg(QLatin1String(p.name)),
                  QStringLiteral("start to the window's first paint / a minimal Qt Widgets window of %1×%2")
                      .arg(kWindowWidth).arg(kWindowHeight),
                  m.ratio(0, 1), 1.5, milliseconds2(m.median(0), m.median(1))});
+        out.add({QStringLiteral("start-up (%1), beside a line of text").arg(QLatin1String(p.name)),
+                 QStringLiteral("the same / that window with one QLabel (what any first text costs)"),
+                 m.ratio(0, 2), 0, milliseconds2(m.median(0), m.median(2))});
     }
 }
 
