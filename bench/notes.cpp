@@ -41,8 +41,10 @@ QString noteFor(const QString &name)
                      "(23M). The journal's table and the catalog window are made when first used. Reading "
                      "fontconfig's configuration on a thread beside the application object's construction did not "
                      "pay. One line of text alone doubles the minimal window's start (the row beside a line of "
-                     "text); against that window the program is about 1.6x. What would close it is fewer faces on "
-                     "the first screen (a look change), and the diagram drawn beside the window's construction"},
+                     "text); against that window the program is about 1.6x. Drawing the diagram on a thread beside "
+                     "the window's construction did not pay either (36.6 -> 36.2 ms offscreen, 30 runs: the thread "
+                     "loads its faces again). What would close it is fewer faces on the first screen (a look "
+                     "change)"},
     };
     for (const auto &[words, note] : notes)
         if (name.startsWith(QString::fromUtf8(words)))
