@@ -26,6 +26,12 @@ QString noteFor(const QString &name)
                             "lands on the wrong row and the next rowset skips one. A row array would lose long cells, "
                             "so the component reads a row per fetch there; what would close it is a driver that "
                             "positions inside a rowset"},
+        {"ODBC psqlODBC", "rowsets divide the driver's 1024-row trip, so it asks the server once a trip; the "
+                          "fetch that starts a trip runs on a helper thread (Cancel can stop it there) and the "
+                          "driver's work in it runs about a fifth slower on a second core (1.24 s against 1.08 s "
+                          "timed inside the fetches); the rest is read in place. Run-to-run spread is wide here "
+                          "(1.03-1.22 over five runs); what would close it is a driver call that returns while it "
+                          "waits (psqlODBC reports SQL_AM_NONE)"},
         {"filter", "each clause runs over the rows still in, on the store's integers and UTF-8 bytes; what is "
                    "left is the store's chunk lookups per cell and, on long texts, the cache miss of each row's text"},
         {"Page Down (", "callgrind: a one-line cell is laid out and shaped once (the style lays each cell out five "
