@@ -12,6 +12,7 @@
 #include "data_access/providers/row_fill.h"
 #include "data_access/statement_trace.h"
 #include "tests/data_access/engine_fixture.h"
+#include "tests/data_access/stop_after.h"
 #include <QtTest>
 #include <cstring>
 #include <ctime>
@@ -447,32 +448,6 @@ void TestPostgreSqlReads::cursorSessionLogsInAsTheConnection()
     QCOMPARE(c.query.Fields(0).Value().toInt(), 1000);
 }
 
-namespace {
-// Asks the working statement to stop once it has worked for a while, as the
-// progress window's Cancel does.
-struct StopAfter : StatementObserver {
-    QElapsedTimer clock;
-    qint64 afterMs;
-    explicit StopAfter(qint64 ms) : afterMs(ms) { clock.start(); }
-    void statementChanged(const StatementEvent &) override {}
-    bool statementWorking(const StatementEvent &) override { return clock.elapsed() > afterMs; }
-};
-
-// What `call` fails with when stopped after `ms`, as by the progress window's Cancel.
-QString failureStoppedAfter(qint64 ms, const std::function<void()> &call)
-{
-    StopAfter stop(ms);
-    addStatementObserver(&stop);
-    QString failure;
-    try {
-        call();
-    } catch (const EOleException &e) {
-        failure = e.message();
-    }
-    removeStatementObserver(&stop);
-    return failure;
-}
-} // namespace
 
 // A page the server is slow to produce is cancelled on the cursor's own
 // session; the connection works on.

@@ -11,6 +11,7 @@
 #include "data_access/errors.h"
 #include "data_access/statement_trace.h"
 #include "tests/main_window/progress_canceller.h"
+#include "tests/data_access/stop_after.h"
 #include "tests/robustness/pg_control.h"
 #include <QElapsedTimer>
 #include <QtTest>
@@ -208,12 +209,7 @@ private slots:
             c.connection.Open();
         }
         QVERIFY(server.control(QStringLiteral("suspend")));
-        struct StopSoon : StatementObserver {
-            QElapsedTimer clock;
-            void statementChanged(const StatementEvent &) override {}
-            bool statementWorking(const StatementEvent &) override { return clock.elapsed() > 200; }
-        } stop;
-        stop.clock.start();
+        StopAfter stop(200);
         addStatementObserver(&stop);
         const QString message = refusal([&] {
             if (serverCursor)

@@ -12,6 +12,7 @@
 #include "data_access/tadoquery.h"
 #include "feedback/journal_window.h"
 #include "tests/main_window/progress_canceller.h"
+#include "tests/data_access/stop_after.h"
 #include "tests/robustness/pg_control.h"
 #include <QElapsedTimer>
 #include <QTableWidget>
@@ -31,15 +32,6 @@ QString odbcString(const PgServer &server, bool tcp)
         .arg(qEnvironmentVariable("VETTREL_ODBC_PG_DRIVER"), tcp ? QStringLiteral("127.0.0.1") : server.host,
              server.port, server.database, server.user, server.password);
 }
-
-// Asks the working statement to stop after a while, as Cancel does.
-struct StopAfter : StatementObserver {
-    QElapsedTimer clock;
-    qint64 afterMs;
-    explicit StopAfter(qint64 ms) : afterMs(ms) { clock.start(); }
-    void statementChanged(const StatementEvent &) override {}
-    bool statementWorking(const StatementEvent &) override { return clock.elapsed() > afterMs; }
-};
 
 } // namespace
 
@@ -188,17 +180,9 @@ private slots:
         command.setParameter(QStringLiteral("b"), QByteArray(3000, '\x7f'));
         connection.setConnected(true);
         QVERIFY(server.control(QStringLiteral("suspend")));
-        QString failure;
-        StopAfter stop(300);
-        addStatementObserver(&stop);
-        try {
-            command.Execute();
-        } catch (const EOleException &e) {
-            failure = e.message();
-        }
-        removeStatementObserver(&stop);
-        QCOMPARE(failure, lostAfterCancelText());
-        QVERIFY2(stop.clock.elapsed() < stop.afterMs + WindowBackMs, qPrintable(QString::number(stop.clock.elapsed())));
+        qint64 took = 0;
+        QCOMPARE(failureStoppedAfter(300, [&] { command.Execute(); }, &took), lostAfterCancelText());
+        QVERIFY2(took < 300 + WindowBackMs, qPrintable(QString::number(took)));
         QVERIFY(!connection.Connected());
 
         QVERIFY(server.control(QStringLiteral("resume")));
