@@ -60,8 +60,7 @@ struct BlockedCall {
     std::shared_ptr<void> keepAlive;
     std::shared_ptr<const ParameterCopies> parameters;
     SQLRETURN rc = SQL_ERROR;
-    bool returned = false;
-    std::atomic<bool> returnedSoon{false}; // `returned`, read without the lock while spinning
+    std::atomic<bool> returned{false}; // set under the lock; read without it while spinning
     int inDriver = 0;       // threads still inside the driver for this call
     bool handedOver = false; // the caller went on: the registry holds it
 };
@@ -147,7 +146,6 @@ void helperEnded(BlockedCall &call, const SQLRETURN *rc)
         if (rc) {
             call.rc = *rc;
             call.returned = true;
-            call.returnedSoon.store(true, std::memory_order_release);
         }
         if (--call.inDriver == 0 && call.handedOver) {
             --stillBlocked;
@@ -311,9 +309,9 @@ SQLRETURN waitOnHelper(SQLSMALLINT type, SQLHANDLE handle, std::function<SQLRETU
     bool cancelled = false;
     QElapsedTimer sinceStart, sinceCancel;
     sinceStart.start();
-    spinUntil([&] { return call->returnedSoon.load(std::memory_order_acquire); });
+    spinUntil([&] { return call->returned.load(); });
     std::unique_lock lock(call->mutex);
-    while (!call->returnedNow.wait_for(lock, kPulseEvery, [&] { return call->returned; })) {
+    while (!call->returnedNow.wait_for(lock, kPulseEvery, [&] { return call->returned.load(); })) {
         lock.unlock();
         const bool stop = scope && StatementTrace::pulse();
         if (stop && !cancelled) {
