@@ -42,7 +42,7 @@ QStringList sqliteRows()
         QStringLiteral("INSERT INTO %1 (id, ts) VALUES (5, '2021-03-28 02:30:00'), (6, '2021-10-31 02:30:00.25'), "
                        "(7, '1965-06-01 12:00:00'), (8, '2050-06-01 12:00:00'), (9, '2021-03-27T02:30:00.1'), (10, '2021-07-01 12:00:00')"),
         QStringLiteral("INSERT INTO %1 (id, lt, b, ts) WITH RECURSIVE c(x) AS (SELECT 11 UNION ALL SELECT x + 1 FROM c "
-                       "WHERE x < 700) SELECT x, substr(replace(hex(zeroblob(2000)), '00', 'aé€' || char(128512)), 1, x * 37 % 3001), "
+                       "WHERE x < 2600) SELECT x, substr(replace(hex(zeroblob(2000)), '00', 'aé€' || char(128512)), 1, x * 37 % 3001), "
                        "randomblob(x * 13 % 600), '2021-03-04 05:06:' || printf('%02d', x % 60) FROM c"),
     };
 }
@@ -77,7 +77,8 @@ QStringList postgresRows()
         QStringLiteral("INSERT INTO %1 (id, lt, b, ts, d) SELECT x, substr(repeat('aé€😀', 1000), 1, x * 37 % 3001), "
                        "decode(substr(repeat('00ff10', 400), 1, 2 * (x * 13 % 600)), 'hex'), "
                        "timestamp '2021-03-04 05:06:00' + x * interval '1.000001 second', x / 7.0 "
-                       "FROM generate_series(11, 700) AS g(x)"),
+                       "FROM generate_series(11, 2600) AS g(x)"), // past psqlODBC's second trip of 1024
+
     };
 }
 
@@ -280,7 +281,7 @@ void TestOdbcRowCursor::sameAsQt()
     const Filled &block = blockReader.out, &qt = qtReader.out;
     QCOMPARE(block.failure, QString());
     QCOMPARE(qt.failure, QString());
-    QCOMPARE(block.store.rowCount(), 700);
+    QCOMPARE(block.store.rowCount(), 2600);
 
     // Under EnableBCD Qt reads a double column as text; the block cursor
     // keeps the double, the very one Qt reads without EnableBCD.
