@@ -1,5 +1,6 @@
 #include "bench/odbc_side.h"
 #include "bench/kept_columns.h"
+#include "data_access/providers/odbc/odbc_row_cursor.h" // rowsets sized as the component sizes them
 #include <QStringList>
 #include <algorithm>
 #include <sql.h>
@@ -23,9 +24,6 @@ std::string diagnostics(SQLSMALLINT type, SQLHANDLE handle)
     return "no diagnostics";
 }
 
-// As the component sizes its rowsets: about this many bytes, within these many rows.
-constexpr std::size_t kRowsetBytes = std::size_t(1) << 20;
-constexpr SQLULEN kFewestRows = 16, kMostRows = 256;
 constexpr SQLULEN kFirstTextChars = 1024;
 
 struct ArrayColumn {
@@ -45,7 +43,7 @@ RawOdbc::RawOdbc(const QString &connectionString)
     // psqlODBC's rows a trip through a cursor: the component's rowsets divide it.
     for (const QString &pair : connectionString.split(u';'))
         if (pair.startsWith(u"Fetch=", Qt::CaseInsensitive))
-            rowsPerTrip_ = (unsigned long)std::max(0, pair.mid(6).toInt());
+            rowsPerTrip_ = std::max(0, pair.mid(6).toInt());
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
     SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
@@ -111,14 +109,7 @@ std::unique_ptr<KeptColumns> RawOdbc::keepAll(const QString &table) const
         }
         rowBytes += std::size_t(b.cellBytes) + sizeof(SQLLEN);
     }
-    SQLULEN rows = std::clamp<SQLULEN>(kRowsetBytes / rowBytes, kFewestRows, kMostRows), fetched = 0;
-    if (const SQLULEN trip = rowsPerTrip_; trip > 0) {
-        SQLULEN divisor = std::min(rows, trip);
-        while (trip % divisor != 0)
-            --divisor;
-        if (divisor >= kFewestRows)
-            rows = divisor;
-    }
+    SQLULEN rows = odbcRowsetRows(rowBytes, rowsPerTrip_), fetched = 0;
     SQLSetStmtAttr(st, SQL_ATTR_ROW_BIND_TYPE, SQLPOINTER(SQL_BIND_BY_COLUMN), 0);
     if (!SQL_SUCCEEDED(SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, SQLPOINTER(rows), 0)))
         rows = 1;

@@ -30,7 +30,7 @@ public:
 private:
     void *env_ = nullptr;
     void *dbc_ = nullptr;
-    unsigned long rowsPerTrip_ = 0;
+    int rowsPerTrip_ = 0;
 };
 
 } // namespace bench

@@ -60,6 +60,24 @@ private:
     std::vector<SQLUSMALLINT> &status_ = buffers_->status;
 };
 
+} // namespace
+
+std::size_t odbcRowsetRows(std::size_t rowBytes, int rowsPerTrip)
+{
+    std::size_t rows = std::clamp<std::size_t>(kRowsetBytes / rowBytes, kFewestRows, kMostRows);
+    if (rowsPerTrip > 0) {
+        const std::size_t trip = std::size_t(rowsPerTrip);
+        std::size_t divisor = std::min(rows, trip);
+        while (trip % divisor != 0)
+            --divisor;
+        if (divisor >= kFewestRows)
+            rows = divisor;
+    }
+    return rows;
+}
+
+namespace {
+
 bool OdbcRowCursor::bindColumns(const RowFill &fill)
 {
     const QSqlResult *result = query_->result();
@@ -95,19 +113,7 @@ bool OdbcRowCursor::bindColumns(const RowFill &fill)
         return false;
     const bool blocks = traits_.rowsets && (extensions & SQL_GD_BLOCK)
         && SQL_SUCCEEDED(SQLGetFunctions(dbc, SQL_API_SQLSETPOS, &setPos)) && setPos == SQL_TRUE;
-    SQLULEN rows = blocks ? std::clamp<SQLULEN>(kRowsetBytes / rowBytes, kFewestRows, kMostRows) : 1;
-    // A rowset that divides the driver's trip asks the server once a trip,
-    // in the fetch that starts it, and is read from the driver's memory
-    // otherwise; one that does not, in two fetches (the rest of the rowset,
-    // then the next trip).
-    const SQLULEN trip = SQLULEN(std::max(traits_.rowsPerTrip, 0));
-    if (rows > 1 && trip > 0) {
-        SQLULEN divisor = std::min(rows, trip);
-        while (trip % divisor != 0)
-            --divisor;
-        if (divisor >= kFewestRows)
-            rows = divisor;
-    }
+    SQLULEN rows = blocks ? SQLULEN(odbcRowsetRows(rowBytes, traits_.rowsPerTrip)) : 1;
     bound_ = true;
     if (!SQL_SUCCEEDED(SQLSetStmtAttr(statement_, SQL_ATTR_ROW_BIND_TYPE, SQLPOINTER(SQL_BIND_BY_COLUMN), 0)))
         return false;
@@ -117,7 +123,7 @@ bool OdbcRowCursor::bindColumns(const RowFill &fill)
     if (rows > 1 && !SQL_SUCCEEDED(SQLGetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE, &rows, 0, nullptr)))
         return false;
     rowsetSize_ = std::max<SQLULEN>(rows, 1);
-    alignedToTrips_ = rowsetSize_ > 1 && trip > 0 && trip % rowsetSize_ == 0;
+    alignedToTrips_ = rowsetSize_ > 1 && traits_.rowsPerTrip > 0 && SQLULEN(traits_.rowsPerTrip) % rowsetSize_ == 0;
     status_.assign(rowsetSize_, SQL_ROW_NOROW);
     if (!SQL_SUCCEEDED(SQLSetStmtAttr(statement_, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0))
         || !SQL_SUCCEEDED(SQLSetStmtAttr(statement_, SQL_ATTR_ROW_STATUS_PTR, status_.data(), 0)))

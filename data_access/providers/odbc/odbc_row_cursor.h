@@ -4,6 +4,7 @@
 // copied into the row store. A driver or a result that cannot be read so
 // is read through Qt's cursor instead.
 #include "data_access/providers/row_cursor.h"
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -34,6 +35,13 @@ struct OdbcDriverTraits {
     // Fetch through a cursor); 0 when not.
     int rowsPerTrip = 0;
 };
+
+// The rows of a rowset of `rowBytes` a row: about 1 MiB, within 16 to 256
+// rows, and a divisor of the driver's trip (`rowsPerTrip`, when known) so
+// that it asks the server once a trip, in the fetch that starts it, and
+// reads the other rowsets from the driver's memory (one that does not
+// divide takes two fetches a trip: the rest of the rowset, then the next).
+std::size_t odbcRowsetRows(std::size_t rowBytes, int rowsPerTrip);
 
 // Runs a fetch that may wait on the server where it can be cancelled;
 // `buffers` (what the driver writes the rows into) outlive a fetch that is
